@@ -1,0 +1,49 @@
+# Entry points. Each target installs what this machine lacks before it builds.
+BUILD      := build
+FUZZ_BUILD := build/fuzz
+WIN_BUILD  := build/win
+JOBS       ?= $(shell nproc)
+BUILD_TYPE ?= RelWithDebInfo
+FUZZ_SECONDS ?= 300
+
+.PHONY: build client run test fuzz fuzz-build bench format lint
+
+build: client
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The client is built into web/, which the host embeds.
+client:
+	scripts/setup.sh core npm
+	@if [ -f client/package.json ]; then cd client && npm run build; fi
+
+run: build
+	scripts/run.sh
+
+test: build fuzz-build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@if [ -f client/package.json ]; then scripts/setup.sh browser && cd client && npm run check; fi
+	FUZZ_SECONDS=60 scripts/fuzz.sh $(FUZZ_BUILD)
+
+fuzz-build:
+	scripts/setup.sh core
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZELVORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh $(FUZZ_BUILD)
+
+bench: build
+	scripts/setup.sh bench
+	bench/asset_server.sh $(BUILD)
+
+format:
+	scripts/setup.sh lint
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	@if [ -f client/package.json ]; then cd client && npm run format; fi
+
+lint: build
+	scripts/setup.sh lint
+	git ls-files 'host/*.cpp' 'server/*.cpp' 'platform/other/*.cpp' 'common/*.cpp' 'backend/*.cpp' \
+	  | xargs -r clang-tidy -p $(BUILD) --quiet
+	@if [ -f client/package.json ]; then cd client && npm run lint; fi

@@ -1,0 +1,61 @@
+#pragma once
+
+// The HTTP/1.1 server behind the loopback listener: one task per connection, a time
+// limit on reading request headers and on idle keep-alive, a cap on the header block,
+// no overall read or write limit, and a graceful shutdown.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "common/result.h"
+#include "server/http_types.h"
+
+namespace zelvora::host {
+
+struct HttpServerSettings {
+  std::chrono::milliseconds headerReadTimeout{10'000};
+  std::chrono::milliseconds idleTimeout{90'000};
+  std::size_t maxHeaderBytes = 16384;
+  unsigned threads = 2;
+};
+
+using RequestHandler = std::function<server::Response(const server::Request&)>;
+
+class ConnectionRegistry;
+
+class HttpServer {
+ public:
+  HttpServer(boost::asio::io_context& io, RequestHandler handler, HttpServerSettings settings);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Serves the listener on the server's own threads.
+  void Start(boost::asio::ip::tcp::acceptor acceptor);
+
+  // Blocks until serving ends: ok after Shutdown, the error when accepting failed for good.
+  // Only after Start.
+  Result<Ok> Wait();
+
+  // Stops accepting, closes idle connections and waits for active requests to finish,
+  // at most until the deadline; then closes whatever is left and ends Serve.
+  void Shutdown(std::chrono::milliseconds deadline);
+
+ private:
+  struct State;
+  void accept();
+  void retryAcceptLater();
+  void endServing(boost::system::error_code failure);
+
+  boost::asio::io_context& io_;
+  RequestHandler handler_;
+  HttpServerSettings settings_;
+  std::shared_ptr<ConnectionRegistry> registry_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zelvora::host
