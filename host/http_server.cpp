@@ -70,7 +70,7 @@ struct PiecesBody {
 using OutgoingResponse = http::response<PiecesBody>;
 
 constexpr std::chrono::milliseconds kLingerTime{500};
-constexpr std::size_t kLingerBytes = 256 * 1024;
+constexpr std::size_t kLingerBytes = std::size_t{256} * 1024;
 
 bool isTemporaryAcceptError(const boost::system::error_code& error) {
   return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||

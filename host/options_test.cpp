@@ -107,12 +107,13 @@ TEST(ParseOptions, Table) {
 
 TEST(ParseOptions, UsageNamesEveryOptionWithItsHelpAndDefault) {
   const std::string usage = usageText();
-  for (const char* text :
-       {"-headless", "-no-browser", "Alias for -headless", "-version", "Print version and exit",
-        "-port int",
-        "Local loopback HTTP port (47821 in GUI mode; 0 allowed only with -headless) (default "
-        "47821)",
-        "Run embedded HTTP server without mutex, tray, or desktop browser window"}) {
+  const std::string portHelp =
+      "Local loopback HTTP port (47821 in GUI mode; 0 allowed only with -headless)";
+  for (const std::string& text :
+       {std::string("-headless"), std::string("-no-browser"), std::string("Alias for -headless"),
+        std::string("-version"), std::string("Print version and exit"), std::string("-port int"),
+        portHelp + " (default 47821)",
+        std::string("Run embedded HTTP server without mutex, tray, or desktop browser window")}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }

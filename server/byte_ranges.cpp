@@ -26,11 +26,10 @@ std::optional<std::uint64_t> parseDigits(std::string_view text) {
 }  // namespace
 
 RangeRequest parseRangeHeader(std::string_view header, std::uint64_t size) {
-  const RangeRequest whole;
   const auto equals = header.find('=');
   if (equals == std::string_view::npos ||
       !equalsIgnoreCase(trim(header.substr(0, equals)), "bytes")) {
-    return whole;
+    return {};
   }
   std::vector<ByteRange> ranges;
   bool sawRange = false;
@@ -41,24 +40,24 @@ RangeRequest parseRangeHeader(std::string_view header, std::uint64_t size) {
     if (!spec.empty()) {
       sawRange = true;
       const auto dash = spec.find('-');
-      if (dash == std::string_view::npos) return whole;
+      if (dash == std::string_view::npos) return {};
       const std::string_view first = trim(spec.substr(0, dash));
       const std::string_view last = trim(spec.substr(dash + 1));
       if (first.empty()) {
         // A suffix: the last N bytes.
         const auto suffix = parseDigits(last);
-        if (!suffix) return whole;
+        if (!suffix) return {};
         if (*suffix > 0 && size > 0) {
           const std::uint64_t length = *suffix < size ? *suffix : size;
           ranges.push_back({size - length, length});
         }
       } else {
         const auto start = parseDigits(first);
-        if (!start) return whole;
+        if (!start) return {};
         std::optional<std::uint64_t> end;
         if (!last.empty()) {
           end = parseDigits(last);
-          if (!end || *end < *start) return whole;
+          if (!end || *end < *start) return {};
         }
         if (*start < size) {
           const std::uint64_t stop = (!end || *end >= size) ? size - 1 : *end;
@@ -69,14 +68,14 @@ RangeRequest parseRangeHeader(std::string_view header, std::uint64_t size) {
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
-  if (!sawRange) return whole;
+  if (!sawRange) return {};
   if (ranges.empty()) {
-    return size == 0 ? whole : RangeRequest{RangeRequest::Kind::kUnsatisfiable, {}};
+    return size == 0 ? RangeRequest{} : RangeRequest{RangeRequest::Kind::kUnsatisfiable, {}};
   }
   std::uint64_t total = 0;
   for (const auto& range : ranges) {
     total += range.length;
-    if (total > size) return whole;
+    if (total > size) return {};
   }
   return {RangeRequest::Kind::kRanges, std::move(ranges)};
 }

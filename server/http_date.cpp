@@ -105,8 +105,8 @@ std::optional<UnixSeconds> toSeconds(const Fields& f) {
       f.hour > 23 || f.minute > 59 || f.second > 59) {
     return std::nullopt;
   }
-  return daysFromCivil(f.year, f.month, f.day) * kSecondsPerDay + f.hour * 3600 + f.minute * 60 +
-         f.second;
+  return daysFromCivil(f.year, f.month, f.day) * kSecondsPerDay + std::int64_t{f.hour} * 3600 +
+         std::int64_t{f.minute} * 60 + f.second;
 }
 
 bool readClock(Cursor& in, Fields& f) {

@@ -7,7 +7,7 @@ namespace {
 
 TEST(DecodedTargetPath, ReadsOriginAndAbsoluteForms) {
   struct Case {
-    const char* target;
+    const char* target = nullptr;
     std::optional<std::string> path;
   };
   const Case cases[] = {

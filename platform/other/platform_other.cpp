@@ -11,8 +11,6 @@
 
 #include "platform/platform.h"
 
-extern char** environ;
-
 namespace zelvora::platform {
 
 namespace {
@@ -61,6 +59,7 @@ void ShowInfoMessageBox(const std::string& title, const std::string& text) {
   std::cerr << title << ": " << text << "\n";
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the Windows tray keeps its actions.
 std::unique_ptr<TrayHandle> StartTray(const std::string&, std::function<void()>,
                                       std::function<void()>) {
   return std::make_unique<NoTray>();
