@@ -59,9 +59,10 @@ void ShowInfoMessageBox(const std::string& title, const std::string& text) {
   std::cerr << title << ": " << text << "\n";
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the Windows tray keeps its actions.
-std::unique_ptr<TrayHandle> StartTray(const std::string&, std::function<void()>,
-                                      std::function<void()>) {
+// The actions are taken by value because the Windows tray keeps them.
+std::unique_ptr<TrayHandle> StartTray(const std::string&,
+                                      std::function<void()>,  // NOLINT(performance-unnecessary-value-param)
+                                      std::function<void()>) {  // NOLINT(performance-unnecessary-value-param)
   return std::make_unique<NoTray>();
 }
 
