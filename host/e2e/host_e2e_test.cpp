@@ -303,6 +303,31 @@ TEST(HostProcessTest, HeadlessServesAndStopsOnSigterm) {
   EXPECT_EQ(host.err(), "");
 }
 
+// Elsewhere than Windows, graphical mode has no window to own: the host serves on its fixed
+// port, prints no ready line and stays until a signal ends it.
+TEST(HostProcessTest, GraphicalModeWithoutWindowsServesUntilASignal) {
+  std::uint16_t port = 0;
+  {
+    asio::io_context io;
+    tcp::acceptor probe(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
+    port = probe.local_endpoint().port();
+  }
+  HostProcess host(ZELVORA_HOST_BINARY, {"-port", std::to_string(port)});
+  HttpAnswer record;
+  for (int attempt = 0; attempt < 100 && record.body.empty(); ++attempt) {
+    try {
+      record = roundTrip(port, get("/__zv_desktop.json"));
+    } catch (const boost::system::system_error&) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  EXPECT_EQ(record.body,
+            R"({"desktop":true,"version":"1.0","port":)" + std::to_string(port) + "}");
+  host.terminate();
+  EXPECT_EQ(host.wait(), 0);
+  EXPECT_EQ(host.out(), "");
+}
+
 TEST(HostProcessTest, SeveralHeadlessCopiesRunSideBySide) {
   HostProcess first(ZELVORA_HOST_BINARY, {"-headless", "-port=0"});
   HostProcess second(ZELVORA_HOST_BINARY, {"--no-browser", "--port", "0"});
