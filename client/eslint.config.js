@@ -1,0 +1,55 @@
+import js from '@eslint/js';
+import { defineConfig } from 'eslint/config';
+import globals from 'globals';
+import reactHooks from 'eslint-plugin-react-hooks';
+import tseslint from 'typescript-eslint';
+
+export default defineConfig(
+  { ignores: ['node_modules', 'dist'] },
+  js.configs.recommended,
+  {
+    files: ['**/*.{ts,tsx}'],
+    extends: [tseslint.configs.recommendedTypeChecked],
+    languageOptions: {
+      parserOptions: { project: ['./tsconfig.json'], tsconfigRootDir: import.meta.dirname },
+      globals: globals.browser,
+    },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    plugins: { 'react-hooks': reactHooks },
+    rules: {
+      ...reactHooks.configs.recommended.rules,
+      // Live queries take dependency lists like effects do.
+      'react-hooks/exhaustive-deps': ['error', { additionalHooks: '(useLiveQuery)' }],
+    },
+  },
+  {
+    // The store and the pure rules run without React, so tests and workers can use them.
+    files: ['src/store/**/*.ts'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['react', 'react-dom', 'react-dom/*', 'dexie-react-hooks'],
+              message: 'The store imports no React.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Classic scripts served as they are.
+    files: ['public/**/*.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser, ...globals.serviceworker } },
+  },
+  {
+    // Node-side code: build configuration, tooling and the browser suite (linted from tests/e2e).
+    files: ['scripts/**/*.mjs', '*.config.{js,ts}', 'host.ts', 'browser.ts', '*.test.ts'],
+    ignores: ['src/**'],
+    languageOptions: { globals: globals.node },
+  },
+);

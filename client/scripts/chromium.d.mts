@@ -1,0 +1,2 @@
+export function findChromium(pathList?: string): string;
+export function chromiumArgs(): string[];

@@ -1,0 +1,24 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import './styles/index.css';
+import { installChunkReloadRecovery } from './shell/chunkReload';
+import { Root } from './shell/Root';
+
+installChunkReloadRecovery({
+  addEventListener: (type, listener) => window.addEventListener(type, listener),
+  // Reached lazily: a tab with blocked storage throws on access, not on load.
+  sessionStorage: {
+    getItem: (key) => window.sessionStorage.getItem(key),
+    setItem: (key, value) => window.sessionStorage.setItem(key, value),
+  },
+  reload: () => window.location.reload(),
+  now: Date.now,
+});
+
+const mount = document.getElementById('root');
+if (!mount) throw new Error('index.html has no #root element');
+createRoot(mount).render(
+  <StrictMode>
+    <Root />
+  </StrictMode>,
+);
