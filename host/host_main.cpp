@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/build_time.h"
+#include "host/desktop_lifecycle.h"
 #include "host/http_server.h"
 #include "host/listener.h"
 #include "host/options.h"
@@ -29,6 +30,7 @@ constexpr milliseconds kSignalRetryDelay{100};
 constexpr int kBindRetries = 15;
 constexpr milliseconds kBindRetryDelay{200};
 constexpr milliseconds kShutdownDeadline{5000};
+constexpr milliseconds kCloseWindowsGrace{1500};
 
 std::string fixedPortMessage() {
   return "لا يمكن تشغيل Zelvora في الوضع الرسومي بدون المنفذ المحلي الثابت " +
@@ -74,7 +76,9 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-void gracefulShutdown(HttpServer& httpSrv, platform::TrayHandle* tray) {
+void gracefulShutdown(HttpServer& httpSrv, platform::TrayHandle* tray,
+                      desktopLifecycle* lifecycle) {
+  if (lifecycle != nullptr) lifecycle->BeginShutdown(kCloseWindowsGrace);
   httpSrv.Shutdown(kShutdownDeadline);
   if (tray != nullptr) tray->Close();
 }
@@ -163,17 +167,19 @@ int runHost(std::span<const std::string> args, const server::FileTree& embedded)
   if (headless) {
     std::cout << "READY " << appURL << "\n" << std::flush;
     quit.Wait();
-    gracefulShutdown(httpSrv, nullptr);
+    gracefulShutdown(httpSrv, nullptr, nullptr);
     servingTask.join();
     return 0;
   }
 
+  const auto lifecycle =
+      newDesktopLifecycle(appURL, platformWindowOps(), quit, [&quit] { quit.Trigger(); });
   const std::string tip = std::string("Zelvora — الإصدار ") + kAppVersion;
   auto tray = platform::StartTray(
-      tip, [appURL] { platform::LaunchDesktopWindow(appURL); }, [&quit] { quit.Trigger(); });
-  platform::LaunchDesktopWindow(appURL);
+      tip, [&lifecycle] { lifecycle->OpenOrFocus(); }, [&quit] { quit.Trigger(); });
+  lifecycle->LaunchInitial();
   quit.Wait();
-  gracefulShutdown(httpSrv, tray.get());
+  gracefulShutdown(httpSrv, tray.get(), lifecycle.get());
   servingTask.join();
   if (releaseSingleInstance) releaseSingleInstance();
   return 0;
