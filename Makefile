@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 FUZZ_SECONDS ?= 300
 
-.PHONY: build client run test fuzz fuzz-build bench format lint
+.PHONY: build client run test fuzz fuzz-build bench format lint win
 
 build: client
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -20,10 +20,17 @@ client:
 run: build
 	scripts/run.sh
 
-test: build fuzz-build
+test: build fuzz-build win
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@if [ -f client/package.json ]; then scripts/setup.sh browser && cd client && npm run check; fi
+	scripts/win_smoke.sh $(WIN_BUILD)
 	FUZZ_SECONDS=60 scripts/fuzz.sh $(FUZZ_BUILD)
+
+# The Windows executable, cross-compiled with mingw-w64.
+win: client
+	scripts/setup.sh core win
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 fuzz-build:
 	scripts/setup.sh core
@@ -44,6 +51,6 @@ format:
 
 lint: build
 	scripts/setup.sh lint
-	git ls-files 'host/*.cpp' 'server/*.cpp' 'platform/other/*.cpp' 'common/*.cpp' 'backend/*.cpp' \
+	git ls-files 'host/*.cpp' 'server/*.cpp' 'platform/other/*.cpp' 'platform/rules/*.cpp' 'common/*.cpp' 'backend/*.cpp' \
 	  | xargs -r clang-tidy -p $(BUILD) --quiet
 	@if [ -f client/package.json ]; then cd client && npm run lint; fi

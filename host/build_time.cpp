@@ -9,7 +9,9 @@ server::UnixSeconds buildTime(const std::string& executablePath) {
   using std::chrono::seconds;
   if (!executablePath.empty()) {
     std::error_code error;
-    const auto modified = std::filesystem::last_write_time(executablePath, error);
+    // The path is UTF-8; a plain string would be read in the ANSI code page on Windows.
+    const std::filesystem::path path(std::u8string(executablePath.begin(), executablePath.end()));
+    const auto modified = std::filesystem::last_write_time(path, error);
     if (!error) {
       const auto since = std::chrono::file_clock::to_sys(modified).time_since_epoch();
       const auto wholeSeconds = std::chrono::floor<seconds>(since).count();

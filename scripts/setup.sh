@@ -8,7 +8,7 @@ declare -A groups=(
   [core]="cmake ninja-build g++ make pkg-config libboost-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev curl"
   [browser]="chromium xvfb"
   [bench]="wrk nginx-light"
-  [win]="mingw-w64 wine64 xvfb"
+  [win]="mingw-w64 wine wine64 xvfb xauth python3"
   [lint]="clang-format clang-tidy"
 )
 
