@@ -1,0 +1,47 @@
+#pragma once
+
+// The command line:
+//   zelvora-backend serve --db FILE [--port N] [--publishable-key KEY] [--jwt-secret-file F]
+//   zelvora-backend seed-demo --db FILE [--password PW]
+//   zelvora-backend check --db FILE
+// Flags take their value as the next argument or after "=".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "common/result.h"
+
+namespace zelvora::backend::app {
+
+// The key the default client build carries; a publishable key is public by design.
+inline constexpr std::string_view kDevelopmentPublishableKey =
+    "sb_publishable_ZelvoraLocalDevelopmentKey_v1_0";
+inline constexpr std::uint16_t kDefaultPort = 54321;
+
+struct ServeOptions {
+  std::string db;
+  std::uint16_t port = kDefaultPort;
+  std::string publishableKey{kDevelopmentPublishableKey};
+  std::string jwtSecretFile;  // default: the database file's name + ".jwt-secret"
+};
+
+struct SeedOptions {
+  std::string db;
+  std::optional<std::string> password;
+};
+
+struct CheckOptions {
+  std::string db;
+};
+
+using Command = std::variant<ServeOptions, SeedOptions, CheckOptions>;
+
+Result<Command> parseCommandLine(const std::vector<std::string_view>& args);
+
+std::string_view usageText();
+
+}  // namespace zelvora::backend::app

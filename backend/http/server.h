@@ -1,0 +1,45 @@
+#pragma once
+
+// The HTTP/1.1 server of the stand-in: one network thread reads requests and writes
+// answers; handlers run on the worker pool. It listens on the loopback interface only,
+// with limits on header and body sizes, read and idle time and open connections.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "backend/http/message.h"
+#include "backend/http/worker_pool.h"
+#include "common/result.h"
+
+namespace zelvora::backend::http {
+
+struct ServerLimits {
+  std::size_t maxHeaderBytes = std::size_t{64} << 10;  // long id lists travel in query strings
+  std::size_t maxBodyBytes = std::size_t{4} << 20;
+  std::chrono::milliseconds readTimeout{30'000};
+  std::chrono::milliseconds idleTimeout{75'000};
+  std::size_t maxConnections = 512;
+};
+
+class HttpServer {
+ public:
+  HttpServer(Handler handler, WorkerPool& workers, ServerLimits limits = {});
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds 127.0.0.1:port (0 picks a free port) and answers the bound port.
+  Result<std::uint16_t> listen(std::uint16_t port);
+  // Serves on the calling thread until stop() or SIGINT/SIGTERM.
+  void run();
+  void stop();
+
+  struct State;  // shared with the connections, defined in server.cpp
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zelvora::backend::http
