@@ -48,7 +48,15 @@ export default defineConfig(
   },
   {
     // Node-side code: build configuration, tooling and the browser suite (linted from tests/e2e).
-    files: ['scripts/**/*.mjs', '*.config.{js,ts}', 'host.ts', 'browser.ts', '*.test.ts'],
+    files: [
+      'scripts/**/*.mjs',
+      '*.config.{js,ts}',
+      'host.ts',
+      'backend.ts',
+      'process.ts',
+      'browser.ts',
+      '*.test.ts',
+    ],
     ignores: ['src/**'],
     languageOptions: { globals: globals.node },
   },

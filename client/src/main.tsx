@@ -1,8 +1,10 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
+import './ui/ui.css';
 import { installChunkReloadRecovery } from './shell/chunkReload';
 import { Root } from './shell/Root';
+import { browserServices } from './shell/session/browserServices';
 
 installChunkReloadRecovery({
   addEventListener: (type, listener) => window.addEventListener(type, listener),
@@ -15,10 +17,11 @@ installChunkReloadRecovery({
   now: Date.now,
 });
 
+const services = browserServices();
 const mount = document.getElementById('root');
 if (!mount) throw new Error('index.html has no #root element');
 createRoot(mount).render(
   <StrictMode>
-    <Root />
+    <Root services={services} />
   </StrictMode>,
 );

@@ -2,9 +2,25 @@ import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser } from 'playwright-core';
 import { chromiumArgs, findChromium } from '../../client/scripts/chromium.mjs';
+import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/shell/backend/defaultSettings';
 
-export function launchChromium(): Promise<Browser> {
-  return chromium.launch({ executablePath: findChromium(), args: chromiumArgs(), headless: true });
+/**
+ * The built client talks to its default backend addresses. Given the origin of a backend
+ * started for a test, the browser's resolver sends both there, so the page runs exactly as
+ * built, with real cross-origin requests and preflights.
+ */
+export function backendMapping(backendOrigin: string): string {
+  const target = new URL(backendOrigin).host;
+  const rules = [DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL].map(
+    (address) => `MAP ${new URL(address).host} ${target}`,
+  );
+  return `--host-resolver-rules=${rules.join(',')}`;
+}
+
+export function launchChromium(options: { backendOrigin?: string } = {}): Promise<Browser> {
+  const args = chromiumArgs();
+  if (options.backendOrigin) args.push(backendMapping(options.backendOrigin));
+  return chromium.launch({ executablePath: findChromium(), args, headless: true });
 }
 
 /** Where screenshots go; kept out of version control. */

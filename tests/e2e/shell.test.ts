@@ -3,6 +3,9 @@ import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { artifactPath, launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
+import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/shell/backend/defaultSettings';
+
+const backendOrigins = [DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL].map((address) => new URL(address).origin);
 
 let host: RunningHost;
 let browser: Browser;
@@ -340,8 +343,13 @@ describe('offline by construction', () => {
     const fonts: string[] = [];
     await page.context().route('**/*', async (route) => {
       const url = new URL(route.request().url());
-      if (url.origin !== host.origin) {
+      // Backend requests leave the page by design; only the page's own files must not.
+      if (url.origin !== host.origin && !backendOrigins.includes(url.origin)) {
         foreign.push(url.href);
+        await route.abort();
+        return;
+      }
+      if (url.origin !== host.origin) {
         await route.abort();
         return;
       }

@@ -1,15 +1,6 @@
 import { Moon, Sun } from 'lucide-react';
 import type { Theme } from '../shell/theme';
-
-/** A short tap feedback, only where the device vibrates and the user has just acted. */
-function tapFeedback(): void {
-  try {
-    const activation = (navigator as Navigator & { userActivation?: { isActive: boolean } }).userActivation;
-    if (typeof navigator.vibrate === 'function' && activation?.isActive !== false) navigator.vibrate(8);
-  } catch {
-    // Feedback is a nicety.
-  }
-}
+import { haptic } from './haptic';
 
 export function ThemeToggle({ theme, onToggle }: { theme: Theme; onToggle: () => void }) {
   const dark = theme === 'dark';
@@ -17,7 +8,7 @@ export function ThemeToggle({ theme, onToggle }: { theme: Theme; onToggle: () =>
     <button
       type="button"
       onClick={() => {
-        tapFeedback();
+        haptic(8);
         onToggle();
       }}
       aria-label={dark ? 'التبديل للوضع النهاري' : 'التبديل للوضع الليلي'}

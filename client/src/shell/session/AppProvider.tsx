@@ -1,0 +1,286 @@
+// The application context, session side: who is signed in, the support view and driving mode,
+// the route target, toasts, and the session's reactions to the backend's authentication events.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { readKey, removeKey, writeKey } from '../browserStorage';
+import { useTheme } from '../useTheme';
+import { AppContext, type AppContextValue, type LogoutGuardState, type SignInResult } from './AppContext';
+import { restoreSession } from './restoreSession';
+import type { AppServices, AuthEvent } from './services';
+import { signInAdministrator, signInCustomer } from './signIn';
+import { FORCED_SIGN_OUT_MESSAGE, signOutDevice } from './signOut';
+import { DRIVING_MODE_KEY, SESSION_USER_KEY } from './storageKeys';
+import { READ_ONLY_MESSAGE, readSupportView } from './supportView';
+import { useBrowserOnline } from './useOnline';
+import { useRecordById } from './useRecordById';
+import { useToasts } from './useToasts';
+
+export const SESSION_ENDED_MESSAGE = 'انتهت جلسة الدخول — بياناتك غير المرسلة محفوظة محلياً بأمان.';
+const DRIVING_ON_MESSAGE = 'تم التبديل إلى وضع المندوب الميداني — يمكنك البيع والتوزيع مباشرة من حسابك';
+const DRIVING_OFF_MESSAGE = 'تمت العودة إلى لوحة إدارة الشركة';
+const CLOSED_GUARD: LogoutGuardState = { open: false, pendingCount: 0, failedCount: 0 };
+
+const isWorkingRole = (role: string | undefined) => role === 'driver' || role === 'manager';
+
+export function AppProvider({ services, children }: { services: AppServices; children: ReactNode }) {
+  const { db } = services;
+  const { theme, toggleTheme } = useTheme();
+  const isOnline = useBrowserOnline();
+  const { toasts, notify, dismissToast, runToastAction } = useToasts();
+
+  const [ready, setReady] = useState(false);
+  const [userId, setUserId] = useState<string | null>(null);
+  const [impersonation, setImpersonation] = useState(() => readSupportView(services.session));
+  const [managerDrivingMode, setDrivingMode] = useState(
+    () => readKey(services.session, DRIVING_MODE_KEY) === 'true',
+  );
+  const [blockedReason, setBlockedReason] = useState<string | null>(null);
+  const [logoutGuardState, setLogoutGuard] = useState(CLOSED_GUARD);
+  const [activeTargetCustomerId, setTargetCustomer] = useState<string | null>(null);
+  const [customStopOrder, setStopOrder] = useState<string[]>([]);
+  const [lastSyncedAt, setLastSyncedAt] = useState<string | null>(null);
+
+  const current = useRecordById(db.users, userId ?? '');
+  const currentUser = current.record;
+  const supportTarget = useRecordById(db.users, impersonation?.targetUserId ?? '');
+  const effectiveUser = (impersonation ? supportTarget.record : null) ?? currentUser;
+  const company = useRecordById(db.companies, effectiveUser?.companyId ?? '');
+  const activeCompany = company.record;
+  const loadingSession = current.loading || supportTarget.loading || company.loading;
+  const isBlocked = blockedReason !== null && impersonation === null;
+
+  // Event handlers see the latest state without being registered again.
+  const latest = useRef({ activeCompany, effectiveUser, currentUser, impersonation, isOnline });
+  useEffect(() => {
+    latest.current = { activeCompany, effectiveUser, currentUser, impersonation, isOnline };
+  });
+  const signingOut = useRef(false);
+
+  useEffect(() => {
+    let live = true;
+    void restoreSession(services, () => latest.current.isOnline).then(({ user, background }) => {
+      if (!live) return;
+      setUserId(user?.id ?? null);
+      setReady(true);
+      void background.then(({ changed, signedOut }) => {
+        if (!live) return;
+        if (changed) setLastSyncedAt(new Date(services.now()).toISOString());
+        if (signedOut) setUserId(null);
+      });
+    });
+    return () => {
+      live = false;
+    };
+  }, [services]);
+
+  useEffect(() => {
+    const onEvent = (event: AuthEvent) => {
+      const state = latest.current;
+      if (event === 'TOKEN_REFRESHED') {
+        const { activeCompany: company, effectiveUser: user } = state;
+        if (!company || !user || !state.isOnline || state.impersonation?.readOnly) return;
+        void services.pushOutbox(company.id, user.id).catch(() => undefined);
+      } else if (event === 'SIGNED_OUT') {
+        // Our own sign-out handles its aftermath itself.
+        if (signingOut.current || !state.isOnline || !readKey(services.local, SESSION_USER_KEY)) return;
+        void db.outbox
+          .count()
+          .catch(() => Number.POSITIVE_INFINITY)
+          .then((pending) => {
+            if (signingOut.current) return;
+            if (pending === 0) {
+              removeKey(services.local, SESSION_USER_KEY);
+              setUserId(null);
+            } else {
+              setBlockedReason(SESSION_ENDED_MESSAGE);
+            }
+          });
+      }
+    };
+    // The backend client must not be called back from inside its own notification.
+    const { data } = services.auth.onAuthStateChange((event) => void setTimeout(() => onEvent(event), 0));
+    return () => data.subscription.unsubscribe();
+  }, [db, services]);
+
+  const signOutLocal = useCallback(
+    async (purge: boolean) => {
+      signingOut.current = true;
+      try {
+        await signOutDevice(services, purge);
+      } finally {
+        signingOut.current = false;
+        setLogoutGuard(CLOSED_GUARD);
+        setBlockedReason(null);
+        setUserId(null);
+        setImpersonation(null);
+        setDrivingMode(false);
+        setTargetCustomer(null);
+        setStopOrder([]);
+      }
+    },
+    [services],
+  );
+
+  const requestSafeLogout = useCallback(async () => {
+    const countPending = () => db.outbox.count();
+    try {
+      let pending = await countPending();
+      const { activeCompany: company, effectiveUser: user, isOnline: online } = latest.current;
+      if (pending > 0 && online && company && user) {
+        await services.pushOutbox(company.id, user.id).catch(() => undefined);
+        pending = await countPending();
+      }
+      if (pending > 0) {
+        const failed = await db.outbox.filter((entry) => entry.permanentFailure).count();
+        setLogoutGuard({ open: true, pendingCount: pending, failedCount: failed });
+        return;
+      }
+    } catch {
+      // An unreadable outbox: the local sign-out keeps every local record.
+    }
+    await signOutLocal(false);
+  }, [db, services, signOutLocal]);
+
+  const confirmForceLogout = useCallback(async () => {
+    await signOutLocal(true);
+    notify(FORCED_SIGN_OUT_MESSAGE, 'info');
+  }, [notify, signOutLocal]);
+
+  const triggerSyncNow = useCallback(
+    async (retryAll = false) => {
+      const {
+        activeCompany: company,
+        currentUser: user,
+        impersonation: view,
+        isOnline: online,
+      } = latest.current;
+      if (!online || view || !company || !user || !isWorkingRole(user.role)) return;
+      await services.pushOutbox(company.id, user.id).catch(() => undefined);
+      const outcome = await services
+        .pullCompany(company.id, { full: false, prune: retryAll })
+        .catch(() => ({ ok: false, changes: 0 }));
+      if (outcome.ok && outcome.changes > 0) setLastSyncedAt(new Date(services.now()).toISOString());
+    },
+    [services],
+  );
+
+  const loginCustomer = useCallback(
+    async (identifier: string, password: string): Promise<SignInResult> => {
+      const answer = await signInCustomer(services, identifier, password);
+      if (!answer.ok) return answer;
+      setBlockedReason(null);
+      setDrivingMode(false);
+      setUserId(answer.user.id);
+      void answer.pull.then((outcome) => {
+        if (outcome.ok) setLastSyncedAt(new Date(services.now()).toISOString());
+      });
+      return { ok: true };
+    },
+    [services],
+  );
+
+  const loginAdminPortal = useCallback(
+    async (identifier: string, password: string): Promise<SignInResult> => {
+      const answer = await signInAdministrator(services, identifier, password);
+      if (!answer.ok) return answer;
+      setImpersonation(null);
+      setDrivingMode(false);
+      setUserId(answer.user.id);
+      return { ok: true };
+    },
+    [services],
+  );
+
+  const toggleManagerDrivingMode = useCallback(() => {
+    const { effectiveUser: user, activeCompany: company } = latest.current;
+    if (user?.role !== 'manager' || !company) return;
+    const on = !managerDrivingMode;
+    setDrivingMode(on);
+    writeKey(services.session, DRIVING_MODE_KEY, String(on));
+    notify(on ? DRIVING_ON_MESSAGE : DRIVING_OFF_MESSAGE, 'info');
+  }, [managerDrivingMode, notify, services]);
+
+  const setRouteStartCustomer = useCallback((customerId: string, order?: string[]) => {
+    setTargetCustomer(customerId);
+    if (order && order.length > 0) setStopOrder(order);
+  }, []);
+
+  const guardReadOnly = useCallback(() => {
+    if (!latest.current.impersonation?.readOnly) return false;
+    notify(READ_ONLY_MESSAGE, 'warn');
+    return true;
+  }, [notify]);
+
+  const value = useMemo<AppContextValue>(
+    () => ({
+      ready,
+      appTarget: 'customer',
+      currentUser,
+      effectiveUser,
+      activeCompany,
+      loadingSession,
+      impersonation,
+      managerDrivingMode,
+      isBlocked,
+      blockedReason: isBlocked ? blockedReason : null,
+      logoutGuardState,
+      activeTargetCustomerId,
+      customStopOrder,
+      toasts,
+      theme,
+      toggleTheme,
+      isOnline,
+      lastSyncedAt,
+      loginCustomer,
+      loginAdminPortal,
+      logout: requestSafeLogout,
+      requestSafeLogout,
+      confirmForceLogout,
+      cancelLogoutGuard: () => setLogoutGuard(CLOSED_GUARD),
+      triggerSyncNow,
+      toggleManagerDrivingMode,
+      setRouteStartCustomer,
+      clearRouteTarget: () => setTargetCustomer(null),
+      notify,
+      dismissToast,
+      runToastAction,
+      guardReadOnly,
+      startImpersonation: () => Promise.resolve(false),
+      toggleImpersonationEditMode: () => false,
+      switchImpersonationTarget: () => Promise.resolve(false),
+      exitImpersonation: () => undefined,
+      refreshAdminData: () => Promise.resolve(),
+    }),
+    [
+      ready,
+      currentUser,
+      effectiveUser,
+      activeCompany,
+      loadingSession,
+      impersonation,
+      managerDrivingMode,
+      isBlocked,
+      blockedReason,
+      logoutGuardState,
+      activeTargetCustomerId,
+      customStopOrder,
+      toasts,
+      theme,
+      toggleTheme,
+      isOnline,
+      lastSyncedAt,
+      loginCustomer,
+      loginAdminPortal,
+      requestSafeLogout,
+      confirmForceLogout,
+      triggerSyncNow,
+      toggleManagerDrivingMode,
+      setRouteStartCustomer,
+      notify,
+      dismissToast,
+      runToastAction,
+      guardReadOnly,
+    ],
+  );
+
+  return <AppContext value={value}>{children}</AppContext>;
+}

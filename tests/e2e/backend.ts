@@ -1,0 +1,68 @@
+// Starts the backend stand-in on a free loopback port over a fresh, seeded database.
+import { execFile } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { startReadyProcess } from './process';
+
+export interface DemoAccount {
+  role: string;
+  username: string;
+  password: string;
+}
+
+export interface RunningBackend {
+  origin: string;
+  accounts: DemoAccount[];
+  stop: () => Promise<void>;
+}
+
+/** ZELVORA_BACKEND (relative to the working folder), else build/zelvora-backend of this repository. */
+export function backendExecutable(): string {
+  const fromEnv = process.env.ZELVORA_BACKEND;
+  return fromEnv ? resolve(fromEnv) : fileURLToPath(new URL('../../build/zelvora-backend', import.meta.url));
+}
+
+/** seed-demo prints one account a line: "role username password". */
+export function parseAccounts(output: string): DemoAccount[] {
+  return output
+    .trim()
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields.length === 3)
+    .map(([role = '', username = '', password = '']) => ({ role, username, password }));
+}
+
+export async function startBackend(password = 'e2e-demo-pass'): Promise<RunningBackend> {
+  const executable = backendExecutable();
+  const folder = mkdtempSync(join(tmpdir(), 'zv-e2e-backend-'));
+  const database = join(folder, 'backend.db');
+  try {
+    const { stdout } = await promisify(execFile)(executable, [
+      'seed-demo',
+      '--db',
+      database,
+      '--password',
+      password,
+    ]);
+    const accounts = parseAccounts(stdout);
+    const server = await startReadyProcess(
+      executable,
+      ['serve', '--db', database, '--port', '0'],
+      'make build',
+    );
+    return {
+      origin: server.origin,
+      accounts,
+      async stop() {
+        await server.stop();
+        rmSync(folder, { recursive: true, force: true });
+      },
+    };
+  } catch (error) {
+    rmSync(folder, { recursive: true, force: true });
+    throw error;
+  }
+}
