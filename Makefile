@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 FUZZ_SECONDS ?= 300
 
-.PHONY: build client run test fuzz fuzz-build bench format lint win
+.PHONY: build client run test fuzz fuzz-build bench format lint win mapdata
 
 build: client
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -22,9 +22,17 @@ run: build
 
 test: build fuzz-build win
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cd mapdata/js-check && npm test
 	@if [ -f client/package.json ]; then scripts/setup.sh browser && cd client && npm run check; fi
 	scripts/win_smoke.sh $(WIN_BUILD)
 	FUZZ_SECONDS=60 scripts/fuzz.sh $(FUZZ_BUILD)
+
+# Regenerates the committed map files from the synthetic extract, byte for byte.
+mapdata:
+	scripts/setup.sh core npm
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS) --target zelvora-mapdata zelvora-mapdata-synth
+	mapdata/regenerate.sh $(BUILD)
 
 # The Windows executable, cross-compiled with mingw-w64.
 win: client

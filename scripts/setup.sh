@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A groups=(
-  [core]="cmake ninja-build g++ make pkg-config libboost-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev curl"
+  [core]="cmake ninja-build g++ make pkg-config libboost-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev curl tilemaker libosmium2-dev libprotozero-dev zlib1g-dev libexpat1-dev"
   [browser]="chromium xvfb"
   [bench]="wrk nginx-light"
   [win]="mingw-w64 wine wine64 xvfb xauth python3"
@@ -30,7 +30,7 @@ fi
 for group in "$@"; do
   [[ $group == npm ]] || continue
   command -v npm >/dev/null || { echo "setup: Node.js 20 with npm is required" >&2; exit 1; }
-  for project in client tests/contract; do
+  for project in client tests/contract mapdata/js-check; do
     [[ -f $project/package-lock.json ]] || continue
     stamp=$project/node_modules/.package-lock.json
     if [[ ! -f $stamp || $project/package-lock.json -nt $stamp ]]; then
