@@ -30,10 +30,13 @@ mkdir -p "$(dirname "$extract")" "$map/fonts"
 "$build/zelvora-mapdata" roads "$extract" "$map/as_suwayda_roads.rgf"
 "$build/zelvora-mapdata" places "$extract" "$here/sources/admin/as-suwayda_subdistricts.csv" \
   "$map/as_suwayda_gazetteer.json"
-# One thread: with more, tilemaker's output order inside a tile varies from run to run.
-tilemaker --input "$extract" --output "$work/tiles" --threads 1 \
-  --config "$here/tiles/tilemaker/config.json" --process "$here/tiles/tilemaker/process.lua" \
-  > "$work/tilemaker.log" 2>&1 || { cat "$work/tilemaker.log" >&2; exit 1; }
+# One thread: with more, tilemaker's output order inside a tile varies from run to run. Its
+# output also varies with the path by which it is given its recipe, so the recipe is copied
+# beside the tiles and named relative to that folder.
+cp "$here/tiles/tilemaker/config.json" "$here/tiles/tilemaker/process.lua" "$work/"
+(cd "$work" && tilemaker --input "$extract" --output "$work/tiles" --threads 1 \
+  --config config.json --process process.lua > tilemaker.log 2>&1) ||
+  { cat "$work/tilemaker.log" >&2; exit 1; }
 "$build/zelvora-mapdata" tiles "$work/tiles" "$here/tiles/archive.json" "$map/as_suwayda.pmtiles"
 
 cp "$here/ATTRIBUTIONS.txt" "$map/ATTRIBUTIONS.txt"
