@@ -11,6 +11,7 @@
 #include "backend/http/server.h"
 #include "backend/http/worker_pool.h"
 #include "backend/seed/seeder.h"
+#include "backend/store/invariants.h"
 #include "backend/store/schema.h"
 
 namespace zelvora::backend::app {
@@ -105,6 +106,15 @@ int runCheck(const CheckOptions& options) {
     return failWith("database " + options.db + " has schema version " +
                     std::to_string(version.value()) + ", this server expects " +
                     std::to_string(store::latestSchemaVersion()));
+  }
+  auto violations = store::findInvariantViolations(db.value());
+  if (!violations)
+    return failWith("cannot check " + options.db + ": " + violations.error().message);
+  if (!violations.value().empty()) {
+    for (const auto& violation : violations.value()) std::cerr << violation << "\n";
+    return failWith("database " + options.db + " breaks " +
+                    std::to_string(violations.value().size()) +
+                    " invariant(s): running figures differ from their documents");
   }
   std::cout << "OK " << options.db << "\n";
   return 0;

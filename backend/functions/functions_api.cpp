@@ -2,6 +2,7 @@
 
 #include "backend/functions/auth_login.h"
 #include "backend/functions/function_result.h"
+#include "backend/functions/manager_drivers.h"
 
 namespace zelvora::backend::functions {
 
@@ -12,6 +13,12 @@ http::Reply handleFunction(const http::Request& request, std::string_view name, 
       return functionError(405, "METHOD_NOT_ALLOWED", "طريقة الطلب غير مدعومة.");
     }
     return authLogin(request, db, context);
+  }
+  if (name == "manager-drivers") {
+    if (request.method != "POST") {
+      return functionError(405, "METHOD_NOT_ALLOWED", "طريقة الطلب غير مدعومة.");
+    }
+    return managerDrivers(request, db, context);
   }
   return http::jsonResponse(
       404, {{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});

@@ -3,8 +3,10 @@
 #include "backend/auth/principal.h"
 #include "backend/core/fault.h"
 #include "backend/http/json_body.h"
+#include "backend/mutations/apply_mutation.h"
 #include "backend/rest/postgrest_error.h"
 #include "backend/rpc/gps_points.h"
+#include "backend/rpc/invoice_corrections.h"
 #include "backend/rpc/visible_ids.h"
 
 namespace zelvora::backend::rpc {
@@ -52,7 +54,7 @@ Result<json> batchGpsBreadcrumbs(store::Database& db, const auth::Principal& pri
 }
 
 Result<json> call(std::string_view name, store::Database& db, const auth::Principal& principal,
-                  const json& args) {
+                  const json& args, std::int64_t nowMs) {
   if (name == "rpc_sync_visible_ids") {
     if (auto allowed = checkCompany(name, args, principal); !allowed) return allowed.error();
     return visibleIds(db, principal);
@@ -62,11 +64,15 @@ Result<json> call(std::string_view name, store::Database& db, const auth::Princi
     return batchGpsBreadcrumbs(db, principal, args);
   }
   if (name == "apply_outbox_mutation_v1") {
-    const std::string kind = args.contains("p_entity_type") && args["p_entity_type"].is_string()
-                                 ? args["p_entity_type"].get<std::string>()
-                                 : std::string();
-    return fault(Fault::Rejected, "UNSUPPORTED_ENTITY_TYPE: outbox mutations of kind \"" + kind +
-                                      "\" are not applied by this server yet");
+    if (auto allowed = checkCompany(name, args, principal); !allowed) return allowed.error();
+    return mutations::applyOutboxMutation(db, principal, args, nowMs);
+  }
+  if (name == "rpc_manager_amend_invoice" || name == "rpc_manager_void_invoice" ||
+      name == "rpc_manager_inspect_driver_day") {
+    if (auto allowed = checkCompany(name, args, principal); !allowed) return allowed.error();
+    if (name == "rpc_manager_amend_invoice") return amendInvoice(db, principal, args, nowMs);
+    if (name == "rpc_manager_void_invoice") return voidInvoice(db, principal, args, nowMs);
+    return inspectDriverDay(db, principal, args);
   }
   return unknownFunction(name, args);
 }
@@ -88,7 +94,7 @@ http::Response handleProcedure(const http::Request& request, std::string_view na
   if (args.is_discarded() || !args.is_object()) {
     return rest::postgrestError(fault(Fault::InvalidBody, "Empty or invalid json"));
   }
-  auto answer = call(name, db, *principal.value(), args);
+  auto answer = call(name, db, *principal.value(), args, context.nowMs());
   if (!answer) return rest::postgrestError(answer.error());
   return http::jsonResponse(200, answer.value());
 }

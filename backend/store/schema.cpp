@@ -433,7 +433,35 @@ std::string touchTriggers() {
   return sql;
 }
 
-std::vector<std::string> migrations() { return {std::string(kTablesV1) + touchTriggers()}; }
+// Version 2: the stock ledger. A product's stock is its last count plus the movements
+// after it; every product starts with a count of what it holds, and existing products
+// are counted as they stand.
+constexpr std::string_view kStockLedgerV2 = R"sql(
+CREATE TABLE stock_movements (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  company_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  reason TEXT NOT NULL CHECK (reason IN ('count', 'sale', 'return', 'void')),
+  invoice_id TEXT,
+  base_pieces INTEGER NOT NULL DEFAULT 0,
+  weight_milli INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now'))
+);
+CREATE INDEX stock_movements_product ON stock_movements(company_id, product_id, seq);
+CREATE INDEX stock_movements_invoice ON stock_movements(invoice_id);
+INSERT INTO stock_movements (company_id, product_id, reason, base_pieces, weight_milli)
+  SELECT company_id, id, 'count', warehouse_base_pieces, warehouse_weight_milli FROM products;
+CREATE TRIGGER products_counted AFTER INSERT ON products FOR EACH ROW BEGIN
+  INSERT INTO stock_movements (company_id, product_id, reason, base_pieces, weight_milli)
+  VALUES (NEW.company_id, NEW.id, 'count', NEW.warehouse_base_pieces, NEW.warehouse_weight_milli);
+END;
+CREATE UNIQUE INDEX invoices_number ON invoices(company_id, invoice_number)
+  WHERE invoice_number > 0;
+)sql";
+
+std::vector<std::string> migrations() {
+  return {std::string(kTablesV1) + touchTriggers(), std::string(kStockLedgerV2)};
+}
 
 }  // namespace
 

@@ -50,7 +50,7 @@ INSERT INTO customers (id, company_id, name, assigned_driver_id) VALUES
   ('$-free', '$', 'Free shop', '');
 INSERT INTO invoices (id, company_id, invoice_number, driver_id, customer_id) VALUES
   ('$-driver-invoice', '$', 1001, '$-driver', '$-shop1'),
-  ('$-driver2-invoice', '$', 1001, '$-driver2', '$-shop2');
+  ('$-driver2-invoice', '$', 1002, '$-driver2', '$-shop2');
 INSERT INTO invoice_lines (id, invoice_id, company_id, line_order, product_id) VALUES
   ('$-driver-invoice-b', '$-driver-invoice', '$', 2, '$-active'),
   ('$-driver-invoice-a', '$-driver-invoice', '$', 1, '$-active'),

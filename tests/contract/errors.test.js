@@ -280,15 +280,15 @@ describe('procedures', () => {
     expect(error.code).toBe('PGRST202');
   });
 
-  it('does not apply outbox mutations yet', async () => {
+  it('answers an outbox mutation without its payload with INVALID_MUTATION_FIELDS', async () => {
     const { error, status } = await manager.client.rpc('apply_outbox_mutation_v1', {
       p_mutation_id: 'm1',
       p_company_id: companyId,
       p_entity_type: 'invoice',
       p_entity_id: 'i1',
-      p_payload: {},
+      p_payload: null,
     });
     expect(status).toBe(400);
-    expect(error.code).toBe('UNSUPPORTED_ENTITY_TYPE');
+    expect(error.code).toBe('INVALID_MUTATION_FIELDS');
   });
 });

@@ -1,0 +1,74 @@
+#pragma once
+
+// The invoice arithmetic the server checks a device's invoice with: the same integer
+// rules the devices compute with, so that an honest invoice always adds up.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvora::backend::mutations {
+
+struct SaleLine {
+  std::string id;
+  std::string productId;
+  std::string productName;
+  std::string unit = "carton";  // "carton", "piece" or "kg"
+  std::int64_t piecesPerCarton = 1;
+  std::int64_t quantity = 1;
+  std::optional<std::int64_t> quantityMilli;  // grams, "kg" lines only
+  std::int64_t basePieces = 0;
+  std::int64_t officialUnitPriceMinor = 0;
+  std::int64_t soldUnitPriceMinor = 0;
+  bool isPriceOverridden = false;
+  std::optional<std::string> overrideReason;
+  bool isBonusFree = false;
+};
+
+struct ReturnLine {
+  std::string id;
+  std::string productId;
+  std::string productName;
+  std::string unit = "piece";
+  std::int64_t piecesPerCarton = 1;
+  std::int64_t quantity = 1;
+  std::optional<std::int64_t> quantityMilli;
+  std::int64_t basePieces = 0;
+  std::int64_t unitPriceMinor = 0;
+  bool damaged = false;
+  std::optional<std::string> reason;
+};
+
+// Integer division rounded half away from zero.
+std::int64_t roundDiv(std::int64_t numerator, std::int64_t denominator);
+
+// "USD" to "SYP" multiplies by the rate (pounds per dollar) and divides by 100 cents; the
+// other way round divides; a rate below 1 counts as 1.
+std::int64_t convertCurrency(std::int64_t amount, const std::string& from, const std::string& to,
+                             std::int64_t rate);
+
+// Totals clamp to the range the devices compute exactly in.
+std::int64_t saleLineTotal(const SaleLine& line);
+std::int64_t returnLineTotal(const ReturnLine& line);
+
+// The stock a line moves: grams for "kg" lines, base pieces otherwise.
+std::int64_t stockAmount(const std::string& unit, std::optional<std::int64_t> quantityMilli,
+                         std::int64_t basePieces);
+
+struct InvoiceTotals {
+  std::int64_t gross = 0;
+  std::int64_t returns = 0;
+  std::int64_t net = 0;
+  bool hasPriceOverride = false;
+};
+
+InvoiceTotals computeTotals(const std::vector<SaleLine>& lines,
+                            const std::vector<ReturnLine>& returns);
+
+// Whether a charged price n stays within the cap (percent, nothing = no cap) around the
+// official price o, in integers, so that a cap of 12.5 allows exactly 12.5 %.
+bool isWithinOverrideCap(std::int64_t official, std::int64_t charged,
+                         std::optional<double> capPercent);
+
+}  // namespace zelvora::backend::mutations
