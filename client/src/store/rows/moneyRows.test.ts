@@ -1,15 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { ROW_TEST_NOW, freezeClockForEachTest } from '../../test/fixedClock';
 import { damagedItemFromRow, expenseFromRow, settlementFromRow, voucherFromRow } from './moneyRows';
 
-const NOW = '2025-05-01T08:00:00.000Z';
+const NOW = ROW_TEST_NOW;
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date(NOW));
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+freezeClockForEachTest();
 
 describe('voucherFromRow', () => {
   it('reads a driver voucher', () => {
