@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,13 +11,12 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/e2e/fixture_tree.h"
-
-extern char** environ;
 
 namespace {
 
@@ -293,7 +291,7 @@ TEST(HostProcessTest, HeadlessServesAndStopsOnSigterm) {
 
   // 17 KiB of headers are refused, not served.
   const HttpAnswer big =
-      roundTrip(port, get("/", "X-Big: " + std::string(17 * 1024, 'a') + "\r\n"));
+      roundTrip(port, get("/", "X-Big: " + std::string(std::size_t{17} * 1024, 'a') + "\r\n"));
   EXPECT_TRUE(big.head.starts_with("HTTP/1.1 431")) << big.head;
 
   stalled.join();
@@ -321,8 +319,7 @@ TEST(HostProcessTest, GraphicalModeWithoutWindowsServesUntilASignal) {
       std::this_thread::sleep_for(50ms);
     }
   }
-  EXPECT_EQ(record.body,
-            R"({"desktop":true,"version":"1.0","port":)" + std::to_string(port) + "}");
+  EXPECT_EQ(record.body, R"({"desktop":true,"version":"1.0","port":)" + std::to_string(port) + "}");
   host.terminate();
   EXPECT_EQ(host.wait(), 0);
   EXPECT_EQ(host.out(), "");
