@@ -10,6 +10,7 @@
 #include "backend/core/instant.h"
 #include "backend/http/server.h"
 #include "backend/http/worker_pool.h"
+#include "backend/realtime/realtime_service.h"
 #include "backend/seed/seeder.h"
 #include "backend/store/invariants.h"
 #include "backend/store/schema.h"
@@ -52,6 +53,12 @@ int runServe(const ServeOptions& options) {
   if (!workers)
     return failWith("cannot open database " + options.db + ": " + workers.error().message);
 
+  auto realtimeDb = store::Database::open(options.db);
+  if (!realtimeDb)
+    return failWith("cannot open database " + options.db + ": " + realtimeDb.error().message);
+  realtime::RealtimeService realtime(std::move(realtimeDb.value()), context.sessions.secret(),
+                                     systemNowMillis);
+
   int status = 0;
   {
     http::HttpServer server(
@@ -59,6 +66,9 @@ int runServe(const ServeOptions& options) {
           return route(request, worker, context);
         },
         *workers.value());
+    server.acceptWebSockets("/realtime/v1/websocket", [&realtime](auto socket, auto request) {
+      realtime.accept(std::move(socket), std::move(request));
+    });
     auto port = server.listen(options.port);
     if (!port) {
       status = failWith(port.error().message);

@@ -9,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -33,6 +34,8 @@ struct HttpServer::State {
   ServerLimits limits;
   tcp::acceptor acceptor;
   asio::signal_set signals;
+  std::string webSocketPath;
+  WebSocketAcceptor webSocketAcceptor;
   // Shared with the connections, which may outlive the rest of the state at shutdown.
   std::shared_ptr<std::atomic<std::size_t>> connections =
       std::make_shared<std::atomic<std::size_t>>(0);
@@ -99,6 +102,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (error) return fail(400, "Malformed HTTP request");
 
     const auto& message = parser_->get();
+    if (upgradesToWebSocket(message)) {
+      stream_.expires_never();
+      return state_.webSocketAcceptor(stream_.release_socket(), parser_->release());
+    }
     keepAlive_ = message.keep_alive();
     head_ = message.method() == bhttp::verb::head;
     auto request = std::make_shared<Request>(requestOf(message));
@@ -106,6 +113,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     runOnWorker([request, handler = &state_.handler](store::Database& db) {
       return (*handler)(*request, db);
     });
+  }
+
+  bool upgradesToWebSocket(const bhttp::request<bhttp::string_body>& message) const {
+    if (!state_.webSocketAcceptor || !beast::websocket::is_upgrade(message)) return false;
+    const std::string target(message.target());
+    return target.substr(0, target.find('?')) == state_.webSocketPath;
   }
 
   void runOnWorker(std::function<Reply(store::Database&)> step) {
@@ -243,6 +256,11 @@ void HttpServer::run() {
   });
   accept(*state_);
   state_->io.run();
+}
+
+void HttpServer::acceptWebSockets(std::string path, WebSocketAcceptor acceptor) {
+  state_->webSocketPath = std::move(path);
+  state_->webSocketAcceptor = std::move(acceptor);
 }
 
 void HttpServer::stop() {

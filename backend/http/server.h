@@ -4,10 +4,14 @@
 // answers; handlers run on the worker pool. It listens on the loopback interface only,
 // with limits on header and body sizes, read and idle time and open connections.
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "backend/http/message.h"
 #include "backend/http/worker_pool.h"
@@ -23,6 +27,10 @@ struct ServerLimits {
   std::size_t maxConnections = 512;
 };
 
+// Takes over a connection whose request asks to upgrade to a WebSocket.
+using WebSocketAcceptor = std::function<void(
+    boost::asio::ip::tcp::socket, boost::beast::http::request<boost::beast::http::string_body>)>;
+
 class HttpServer {
  public:
   HttpServer(Handler handler, WorkerPool& workers, ServerLimits limits = {});
@@ -35,6 +43,8 @@ class HttpServer {
   // Serves on the calling thread until stop() or SIGINT/SIGTERM.
   void run();
   void stop();
+  // Upgrade requests for `path` go to the acceptor; call before run().
+  void acceptWebSockets(std::string path, WebSocketAcceptor acceptor);
 
   struct State;  // shared with the connections, defined in server.cpp
 

@@ -4,6 +4,7 @@
 #include "backend/core/fault.h"
 #include "backend/http/json_body.h"
 #include "backend/mutations/apply_mutation.h"
+#include "backend/realtime/change_feed.h"
 #include "backend/rest/postgrest_error.h"
 #include "backend/rpc/gps_points.h"
 #include "backend/rpc/invoice_corrections.h"
@@ -53,6 +54,15 @@ Result<json> batchGpsBreadcrumbs(store::Database& db, const auth::Principal& pri
               {"rejected", batch.value().rejected}};
 }
 
+// Runs after the mutation's transaction has committed, so no subscriber hears of a change
+// that could still roll back.
+void announceCommitted(const json& args, std::int64_t nowMs) {
+  const auto change =
+      realtime::changeOfMutation(args.value("p_company_id", ""), args.value("p_entity_type", ""),
+                                 args.value("p_entity_id", ""), nowMs);
+  if (change) realtime::publishChange(*change);
+}
+
 Result<json> call(std::string_view name, store::Database& db, const auth::Principal& principal,
                   const json& args, std::int64_t nowMs) {
   if (name == "rpc_sync_visible_ids") {
@@ -65,14 +75,26 @@ Result<json> call(std::string_view name, store::Database& db, const auth::Princi
   }
   if (name == "apply_outbox_mutation_v1") {
     if (auto allowed = checkCompany(name, args, principal); !allowed) return allowed.error();
-    return mutations::applyOutboxMutation(db, principal, args, nowMs);
+    auto applied = mutations::applyOutboxMutation(db, principal, args, nowMs);
+    if (applied && !applied.value().value("already_processed", false))
+      announceCommitted(args, nowMs);
+    return applied;
   }
   if (name == "rpc_manager_amend_invoice" || name == "rpc_manager_void_invoice" ||
       name == "rpc_manager_inspect_driver_day") {
     if (auto allowed = checkCompany(name, args, principal); !allowed) return allowed.error();
-    if (name == "rpc_manager_amend_invoice") return amendInvoice(db, principal, args, nowMs);
-    if (name == "rpc_manager_void_invoice") return voidInvoice(db, principal, args, nowMs);
-    return inspectDriverDay(db, principal, args);
+    if (name == "rpc_manager_inspect_driver_day") return inspectDriverDay(db, principal, args);
+    auto corrected = name == "rpc_manager_amend_invoice" ? amendInvoice(db, principal, args, nowMs)
+                                                         : voidInvoice(db, principal, args, nowMs);
+    if (corrected) {
+      realtime::publishChange(
+          {principal.companyId,
+           "invoices",
+           "UPDATE",
+           {{"id", args.value("p_invoice_id", "")}, {"company_id", principal.companyId}},
+           nowMs});
+    }
+    return corrected;
   }
   return unknownFunction(name, args);
 }

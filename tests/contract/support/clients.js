@@ -12,15 +12,15 @@ function memoryStorage() {
   };
 }
 
-// Node 20 has no WebSocket of its own; these suites open no realtime channel, so the
-// library gets a transport that refuses to connect.
+// Node 20 has no WebSocket of its own; suites that open no realtime channel give the
+// library a transport that refuses to connect.
 class NoRealtime {
   constructor() {
     throw new Error('realtime is not used by this suite');
   }
 }
 
-export function makeClient(url) {
+export function makeClient(url, { realtimeTransport = NoRealtime } = {}) {
   return createClient(url, PUBLISHABLE_KEY, {
     auth: {
       storage: memoryStorage(),
@@ -30,7 +30,7 @@ export function makeClient(url) {
       detectSessionInUrl: false,
     },
     global: { headers: { 'x-client-info': 'zelvora-customer/1.0.0' } },
-    realtime: { transport: NoRealtime },
+    realtime: { transport: realtimeTransport },
   });
 }
 
@@ -60,10 +60,10 @@ export async function callLogin(url, body) {
 }
 
 // Signs in through "auth-login" and installs the session in a new client.
-export async function signIn(url, username, password) {
+export async function signIn(url, username, password, clientOptions = {}) {
   const { status, data } = await callLogin(url, loginBody(username, password));
   if (status !== 200 || !data.ok) throw new Error(`sign-in of ${username} failed: ${JSON.stringify(data)}`);
-  const client = makeClient(url);
+  const client = makeClient(url, clientOptions);
   const { error } = await client.auth.setSession({
     access_token: data.session.access_token,
     refresh_token: data.session.refresh_token,
