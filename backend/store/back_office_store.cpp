@@ -4,12 +4,6 @@ namespace zelvora::backend::store {
 
 namespace {
 
-Result<Ok> runOnce(Database& db, std::string_view sql, const std::vector<SqlValue>& binds) {
-  auto done = db.run(sql, binds);
-  if (!done) return done.error();
-  return Ok{};
-}
-
 // The company column of a table: companies are their own company.
 std::string_view companyColumn(std::string_view table) {
   return table == "companies" ? "id" : "company_id";
@@ -27,8 +21,8 @@ Result<Ok> insertRow(Database& db, std::string_view table, const std::string& co
     marks += ", ?";
     binds.push_back(value);
   }
-  return runOnce(
-      db, "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", binds);
+  return db.execute(
+      "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", binds);
 }
 
 Result<bool> updateRow(Database& db, std::string_view table, const std::string& companyId,
@@ -60,8 +54,7 @@ Result<std::optional<std::string>> shopRequestStatus(Database& db, const std::st
 
 Result<Ok> appendPlanStop(Database& db, const std::string& companyId, const std::string& driverId,
                           const std::string& customerId, std::int64_t weekday) {
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO route_plan_stops (id, company_id, driver_id, customer_id, weekday, position)"
       " SELECT ?, ?, ?, ?, ?, COALESCE(MAX(position) + 1, 0) FROM route_plan_stops"
       " WHERE company_id = ? AND driver_id = ? AND weekday = ?"
@@ -74,15 +67,15 @@ Result<Ok> appendPlanStop(Database& db, const std::string& companyId, const std:
 
 Result<Ok> replaceRouteDay(Database& db, const std::string& companyId, const std::string& driverId,
                            std::int64_t weekday, const std::vector<PlanStop>& stops) {
-  auto cleared = runOnce(
-      db, "DELETE FROM route_plan_stops WHERE company_id = ? AND driver_id = ? AND weekday = ?",
+  auto cleared = db.execute(
+      "DELETE FROM route_plan_stops WHERE company_id = ? AND driver_id = ? AND weekday = ?",
       {companyId, driverId, weekday});
   if (!cleared) return cleared;
   for (const auto& stop : stops) {
-    auto added = runOnce(db,
-                         "INSERT INTO route_plan_stops (id, company_id, driver_id, customer_id,"
-                         " weekday, position) VALUES (?, ?, ?, ?, ?, ?)",
-                         {stop.id, companyId, driverId, stop.customerId, weekday, stop.position});
+    auto added = db.execute(
+        "INSERT INTO route_plan_stops (id, company_id, driver_id, customer_id,"
+        " weekday, position) VALUES (?, ?, ?, ?, ?, ?)",
+        {stop.id, companyId, driverId, stop.customerId, weekday, stop.position});
     if (!added) return added;
   }
   return Ok{};
@@ -91,19 +84,18 @@ Result<Ok> replaceRouteDay(Database& db, const std::string& companyId, const std
 Result<Ok> countStock(Database& db, const std::string& companyId, const std::string& productId,
                       std::optional<std::int64_t> basePieces,
                       std::optional<std::int64_t> weightMilli) {
-  auto set =
-      runOnce(db,
-              "UPDATE products SET warehouse_base_pieces = COALESCE(?, warehouse_base_pieces),"
-              " warehouse_weight_milli = COALESCE(?, warehouse_weight_milli)"
-              " WHERE company_id = ? AND id = ?",
-              {basePieces ? SqlValue(*basePieces) : SqlValue(nullptr),
-               weightMilli ? SqlValue(*weightMilli) : SqlValue(nullptr), companyId, productId});
+  auto set = db.execute(
+      "UPDATE products SET warehouse_base_pieces = COALESCE(?, warehouse_base_pieces),"
+      " warehouse_weight_milli = COALESCE(?, warehouse_weight_milli)"
+      " WHERE company_id = ? AND id = ?",
+      {basePieces ? SqlValue(*basePieces) : SqlValue(nullptr),
+       weightMilli ? SqlValue(*weightMilli) : SqlValue(nullptr), companyId, productId});
   if (!set) return set;
-  return runOnce(db,
-                 "INSERT INTO stock_movements (company_id, product_id, reason, base_pieces,"
-                 " weight_milli) SELECT company_id, id, 'count', warehouse_base_pieces,"
-                 " warehouse_weight_milli FROM products WHERE company_id = ? AND id = ?",
-                 {companyId, productId});
+  return db.execute(
+      "INSERT INTO stock_movements (company_id, product_id, reason, base_pieces,"
+      " weight_milli) SELECT company_id, id, 'count', warehouse_base_pieces,"
+      " warehouse_weight_milli FROM products WHERE company_id = ? AND id = ?",
+      {companyId, productId});
 }
 
 }  // namespace zelvora::backend::store

@@ -6,12 +6,6 @@ namespace zelvora::backend::store {
 
 namespace {
 
-Result<Ok> runOnce(Database& db, std::string_view sql, const std::vector<SqlValue>& binds) {
-  auto done = db.run(sql, binds);
-  if (!done) return done.error();
-  return Ok{};
-}
-
 nlohmann::json listOf(const std::string& text) {
   auto parsed = nlohmann::json::parse(text, nullptr, false);
   return parsed.is_array() ? parsed : nlohmann::json::array();
@@ -36,21 +30,21 @@ Result<std::optional<PostedInvoice>> findInvoice(Database& db, const std::string
 
 Result<Ok> amendInvoice(Database& db, const std::string& companyId, const std::string& id,
                         const Amendment& a) {
-  return runOnce(db,
-                 "UPDATE invoices SET paid_minor = ?,"
-                 " new_balance_due_minor = total_balance_before_pay_minor - ?,"
-                 " notes = COALESCE(?, notes), amended_at = ?, amendment_reason = ?,"
-                 " amendment_history = ? WHERE company_id = ? AND id = ?",
-                 {a.newPaid, a.newPaid, a.notes ? SqlValue(*a.notes) : SqlValue(nullptr), a.at,
-                  a.reason, a.history.dump(), companyId, id});
+  return db.execute(
+      "UPDATE invoices SET paid_minor = ?,"
+      " new_balance_due_minor = total_balance_before_pay_minor - ?,"
+      " notes = COALESCE(?, notes), amended_at = ?, amendment_reason = ?,"
+      " amendment_history = ? WHERE company_id = ? AND id = ?",
+      {a.newPaid, a.newPaid, a.notes ? SqlValue(*a.notes) : SqlValue(nullptr), a.at, a.reason,
+       a.history.dump(), companyId, id});
 }
 
 Result<Ok> markInvoiceVoided(Database& db, const std::string& companyId, const std::string& id,
                              const std::string& reason, const std::string& at) {
-  return runOnce(db,
-                 "UPDATE invoices SET status = 'voided', voided_at = ?, void_reason = ?"
-                 " WHERE company_id = ? AND id = ?",
-                 {at, reason, companyId, id});
+  return db.execute(
+      "UPDATE invoices SET status = 'voided', voided_at = ?, void_reason = ?"
+      " WHERE company_id = ? AND id = ?",
+      {at, reason, companyId, id});
 }
 
 Result<Ok> reverseInvoiceStock(Database& db, const std::string& companyId,
@@ -89,10 +83,10 @@ Result<Ok> reverseInvoiceStock(Database& db, const std::string& companyId,
 
 Result<Ok> voidQuarantineOf(Database& db, const std::string& companyId,
                             const std::string& invoiceId, const std::string& at) {
-  return runOnce(db,
-                 "UPDATE damaged_quarantine SET status = 'voided', reviewed_at = ?"
-                 " WHERE company_id = ? AND invoice_id = ?",
-                 {at, companyId, invoiceId});
+  return db.execute(
+      "UPDATE damaged_quarantine SET status = 'voided', reviewed_at = ?"
+      " WHERE company_id = ? AND invoice_id = ?",
+      {at, companyId, invoiceId});
 }
 
 Result<nlohmann::json> driverDay(Database& db, const std::string& companyId,

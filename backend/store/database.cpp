@@ -135,6 +135,12 @@ Result<std::int64_t> Database::run(std::string_view sql, const std::vector<SqlVa
   return static_cast<std::int64_t>(sqlite3_changes64(db_.get()));
 }
 
+Result<Ok> Database::execute(std::string_view sql, const std::vector<SqlValue>& values) {
+  auto changed = run(sql, values);
+  if (!changed) return changed.error();
+  return Ok{};
+}
+
 Result<std::vector<SqlValue>> Database::column(std::string_view sql,
                                                const std::vector<SqlValue>& values) {
   auto statement = prepare(sql);

@@ -54,6 +54,8 @@ class Database {
   Result<Statement> prepare(std::string_view sql);
   // Runs one statement to its end; answers the number of rows it changed.
   Result<std::int64_t> run(std::string_view sql, const std::vector<SqlValue>& values = {});
+  // Runs one statement to its end when only success matters.
+  Result<Ok> execute(std::string_view sql, const std::vector<SqlValue>& values = {});
   // The first column of every row.
   Result<std::vector<SqlValue>> column(std::string_view sql,
                                        const std::vector<SqlValue>& values = {});

@@ -12,12 +12,6 @@ SqlValue optionalInteger(const std::optional<std::int64_t>& value) {
   return value ? SqlValue(*value) : SqlValue(nullptr);
 }
 
-Result<Ok> runOnce(Database& db, std::string_view sql, const std::vector<SqlValue>& binds) {
-  auto done = db.run(sql, binds);
-  if (!done) return done.error();
-  return Ok{};
-}
-
 SqlValue flag(bool value) { return SqlValue(std::int64_t{value ? 1 : 0}); }
 
 }  // namespace
@@ -25,47 +19,45 @@ SqlValue flag(bool value) { return SqlValue(std::int64_t{value ? 1 : 0}); }
 Result<Ok> insertInvoice(Database& db, const InvoiceDocument& invoice) {
   const auto& t = invoice.totals;
   const std::int64_t before = invoice.previousBalance + t.net;
-  auto head =
-      runOnce(db,
-              "INSERT INTO invoices (id, company_id, invoice_number, invoice_code, business_date,"
-              " driver_id, customer_id, driver_name_snapshot, customer_name_snapshot,"
-              " customer_area_snapshot, currency, exchange_rate_at_sale, gross_sales_minor,"
-              " returns_total_minor, net_total_minor, previous_balance_minor,"
-              " total_balance_before_pay_minor, paid_minor, split_paid_other_currency_minor,"
-              " new_balance_due_minor, equivalent_syp, equivalent_usd_cents, has_price_override,"
-              " status, notes, client_created_at)"
-              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-              "'posted', ?, ?)",
-              {invoice.id,
-               invoice.companyId,
-               invoice.number,
-               invoice.code,
-               optionalText(invoice.businessDate),
-               invoice.driverId,
-               invoice.customerId,
-               invoice.driverName,
-               invoice.customerName,
-               invoice.customerArea,
-               invoice.currency,
-               invoice.exchangeRate,
-               t.gross,
-               t.returns,
-               t.net,
-               invoice.previousBalance,
-               before,
-               invoice.paid,
-               optionalInteger(invoice.splitPaidOtherCurrency),
-               before - invoice.paid,
-               invoice.equivalentSyp,
-               invoice.equivalentUsdCents,
-               flag(t.hasPriceOverride),
-               optionalText(invoice.notes),
-               optionalText(invoice.clientCreatedAt)});
+  auto head = db.execute(
+      "INSERT INTO invoices (id, company_id, invoice_number, invoice_code, business_date,"
+      " driver_id, customer_id, driver_name_snapshot, customer_name_snapshot,"
+      " customer_area_snapshot, currency, exchange_rate_at_sale, gross_sales_minor,"
+      " returns_total_minor, net_total_minor, previous_balance_minor,"
+      " total_balance_before_pay_minor, paid_minor, split_paid_other_currency_minor,"
+      " new_balance_due_minor, equivalent_syp, equivalent_usd_cents, has_price_override,"
+      " status, notes, client_created_at)"
+      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      "'posted', ?, ?)",
+      {invoice.id,
+       invoice.companyId,
+       invoice.number,
+       invoice.code,
+       optionalText(invoice.businessDate),
+       invoice.driverId,
+       invoice.customerId,
+       invoice.driverName,
+       invoice.customerName,
+       invoice.customerArea,
+       invoice.currency,
+       invoice.exchangeRate,
+       t.gross,
+       t.returns,
+       t.net,
+       invoice.previousBalance,
+       before,
+       invoice.paid,
+       optionalInteger(invoice.splitPaidOtherCurrency),
+       before - invoice.paid,
+       invoice.equivalentSyp,
+       invoice.equivalentUsdCents,
+       flag(t.hasPriceOverride),
+       optionalText(invoice.notes),
+       optionalText(invoice.clientCreatedAt)});
   if (!head) return head;
   std::int64_t order = 0;
   for (const auto& line : invoice.lines) {
-    auto written = runOnce(
-        db,
+    auto written = db.execute(
         "INSERT INTO invoice_lines (id, invoice_id, company_id, line_order, product_id,"
         " product_name_snapshot, unit, pieces_per_carton_snapshot, quantity, quantity_milli,"
         " base_pieces, official_unit_price_minor, sold_unit_price_minor, line_total_minor,"
@@ -80,8 +72,7 @@ Result<Ok> insertInvoice(Database& db, const InvoiceDocument& invoice) {
   }
   order = 0;
   for (const auto& line : invoice.returns) {
-    auto written = runOnce(
-        db,
+    auto written = db.execute(
         "INSERT INTO invoice_returns (id, invoice_id, company_id, line_order, product_id,"
         " product_name_snapshot, unit, pieces_per_carton_snapshot, quantity, quantity_milli,"
         " base_pieces, unit_price_minor, line_total_minor, condition, reason)"
@@ -96,8 +87,7 @@ Result<Ok> insertInvoice(Database& db, const InvoiceDocument& invoice) {
 }
 
 Result<Ok> insertQuarantine(Database& db, const QuarantineItem& item) {
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO damaged_quarantine (id, company_id, driver_id, product_id,"
       " customer_id, invoice_id, base_pieces, currency, value_minor, reason, status)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'with_driver')",
@@ -107,8 +97,7 @@ Result<Ok> insertQuarantine(Database& db, const QuarantineItem& item) {
 
 Result<Ok> putVisit(Database& db, const VisitRow& visit) {
   const std::string id = "vis_" + visit.driverId + "_" + visit.dateStr + "_" + visit.customerId;
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO route_visits (id, company_id, driver_id, customer_id, date_str, outcome,"
       " invoice_id, note, completed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
       " ON CONFLICT (id) DO UPDATE SET outcome = excluded.outcome,"
@@ -120,8 +109,7 @@ Result<Ok> putVisit(Database& db, const VisitRow& visit) {
 }
 
 Result<Ok> insertVoucher(Database& db, const VoucherRow& voucher) {
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO payment_vouchers (id, company_id, voucher_number, business_date, customer_id,"
       " customer_name_snapshot, collected_by_user_id, collected_by_name_snapshot, source,"
       " currency, amount_minor, exchange_rate_at_collection, status, notes)"
@@ -133,8 +121,7 @@ Result<Ok> insertVoucher(Database& db, const VoucherRow& voucher) {
 }
 
 Result<Ok> insertExpense(Database& db, const ExpenseRow& expense) {
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO driver_expenses (id, company_id, driver_id, business_date,"
       " category, description, currency, amount_minor, status)"
       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'posted')",
@@ -204,7 +191,7 @@ Result<Ok> insertCustomer(Database& db, const std::string& companyId, const std:
     sql += (i == 0 ? "" : ", ") + columns[i];
     marks += i == 0 ? "?" : ", ?";
   }
-  return runOnce(db, sql + ") VALUES (" + marks + ")", values);
+  return db.execute(sql + ") VALUES (" + marks + ")", values);
 }
 
 Result<Ok> updateCustomer(Database& db, const std::string& companyId, const std::string& id,
@@ -219,7 +206,7 @@ Result<Ok> updateCustomer(Database& db, const std::string& companyId, const std:
   }
   values.emplace_back(companyId);
   values.emplace_back(id);
-  return runOnce(db, sql + " WHERE company_id = ? AND id = ?", values);
+  return db.execute(sql + " WHERE company_id = ? AND id = ?", values);
 }
 
 }  // namespace zelvora::backend::store

@@ -2,16 +2,6 @@
 
 namespace zelvora::backend::store {
 
-namespace {
-
-Result<Ok> runOnce(Database& db, std::string_view sql, const std::vector<SqlValue>& binds) {
-  auto done = db.run(sql, binds);
-  if (!done) return done.error();
-  return Ok{};
-}
-
-}  // namespace
-
 Result<std::optional<SettlementRow>> findSettlement(Database& db, const std::string& companyId,
                                                     const std::string& id) {
   auto statement = db.prepare(
@@ -42,16 +32,14 @@ Result<bool> hasApprovedSettlement(Database& db, const std::string& companyId,
 
 Result<Ok> supersedeOpenSettlements(Database& db, const std::string& companyId,
                                     const std::string& driverId, const std::string& dateStr) {
-  return runOnce(
-      db,
+  return db.execute(
       "UPDATE driver_settlements SET status = 'superseded' WHERE company_id = ?"
       " AND driver_id = ? AND date_str = ? AND status IN ('pending_manager', 'disputed')",
       {companyId, driverId, dateStr});
 }
 
 Result<Ok> insertSettlement(Database& db, const SettlementRow& s) {
-  return runOnce(
-      db,
+  return db.execute(
       "INSERT INTO driver_settlements (id, company_id, driver_id, driver_name_snapshot, date_str,"
       " expected_syp, handed_syp, variance_syp, expected_usd_cents, handed_usd_cents,"
       " variance_usd_cents, status, notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
@@ -63,18 +51,18 @@ Result<Ok> insertSettlement(Database& db, const SettlementRow& s) {
 
 Result<Ok> approveSettlement(Database& db, const std::string& companyId, const std::string& id,
                              const std::string& approvedBy, const std::string& at) {
-  return runOnce(db,
-                 "UPDATE driver_settlements SET status = 'approved', approved_by = ?,"
-                 " approved_at = ? WHERE company_id = ? AND id = ?",
-                 {approvedBy, at, companyId, id});
+  return db.execute(
+      "UPDATE driver_settlements SET status = 'approved', approved_by = ?,"
+      " approved_at = ? WHERE company_id = ? AND id = ?",
+      {approvedBy, at, companyId, id});
 }
 
 Result<Ok> disputeSettlement(Database& db, const std::string& companyId, const std::string& id,
                              const std::string& reason) {
-  return runOnce(db,
-                 "UPDATE driver_settlements SET status = 'disputed', notes = ?"
-                 " WHERE company_id = ? AND id = ?",
-                 {reason, companyId, id});
+  return db.execute(
+      "UPDATE driver_settlements SET status = 'disputed', notes = ?"
+      " WHERE company_id = ? AND id = ?",
+      {reason, companyId, id});
 }
 
 }  // namespace zelvora::backend::store
