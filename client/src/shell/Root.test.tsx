@@ -108,9 +108,7 @@ describe('session restore', () => {
     await fake.services.auth.setSession({ access_token: 'a', refresh_token: 'r' });
     renderRoot(fake);
     await screen.findByRole('heading', { name: 'واجهة المندوب' });
-    await waitFor(() =>
-      expect(fake.pullCompany).toHaveBeenCalledWith('company-1', { full: false, prune: false }),
-    );
+    await waitFor(() => expect(fake.pullCompany).toHaveBeenCalledWith('company-1', { incremental: true }));
   });
 
   it('shows the disabled-account screen for an inactive user', async () => {

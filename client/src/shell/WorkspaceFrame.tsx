@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
+import { SyncStatusIndicator } from '../sync/ui/SyncStatusIndicator';
 import { AppLogo } from '../ui/AppLogo';
 import { ThemeToggle } from '../ui/ThemeToggle';
 import { SignOutButton } from './screens/SignOutButton';
 import { useApp } from './session/AppContext';
 
-/** The header every workspace starts from: the mark, who is signed in, the theme and sign-out. */
+/** The header every workspace starts from: the mark, who is signed in, sync, the theme and sign-out. */
 export function WorkspaceFrame({ title, children }: { title: string; children?: ReactNode }) {
   const { effectiveUser, activeCompany, theme, toggleTheme } = useApp();
   return (
@@ -18,6 +19,7 @@ export function WorkspaceFrame({ title, children }: { title: string; children?: 
               {effectiveUser?.fullName} · {activeCompany?.name}
             </p>
           </div>
+          <SyncStatusIndicator compact />
           <ThemeToggle theme={theme} onToggle={toggleTheme} />
           <SignOutButton size="sm" />
         </div>

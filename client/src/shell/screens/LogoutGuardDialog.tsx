@@ -1,4 +1,5 @@
 import { AlertTriangle } from 'lucide-react';
+import { useState } from 'react';
 import { Button } from '../../ui/Button';
 import { haptic } from '../../ui/haptic';
 import { Modal } from '../../ui/Modal';
@@ -7,21 +8,50 @@ import { uiText } from '../../ui/texts';
 import { useBusyAction } from '../../ui/useBusyAction';
 import { useApp } from '../session/AppContext';
 
+const SAVED_NOTE = 'تم حفظ نسخة احتياطية آمنة على هذا الجهاز بنجاح.';
+
 /** Opened by the safe sign-out while unsent changes remain on the device. */
 export function LogoutGuardDialog() {
-  const { logoutGuardState, isOnline, confirmForceLogout, cancelLogoutGuard } = useApp();
+  const { logoutGuardState } = useApp();
+  // Mounted per opening, so the saved-note starts hidden each time.
+  return logoutGuardState.open ? <GuardPanel /> : null;
+}
+
+function GuardPanel() {
+  const {
+    logoutGuardState,
+    isOnline,
+    pendingOutboxCount,
+    failedOutboxCount,
+    triggerSyncNow,
+    exportEmergencySnapshot,
+    confirmForceLogout,
+    cancelLogoutGuard,
+  } = useApp();
+  const [saved, setSaved] = useState(false);
+  const syncNow = useBusyAction(async () => {
+    haptic(12);
+    await triggerSyncNow(true);
+  }, 500);
+  const backup = useBusyAction(async () => {
+    haptic(14);
+    await exportEmergencySnapshot();
+    setSaved(true);
+  }, 500);
   const force = useBusyAction(async () => {
     haptic([18, 35, 18]);
     await confirmForceLogout();
   }, 700);
-  if (!logoutGuardState.open) return null;
-  const count = Math.max(logoutGuardState.pendingCount, logoutGuardState.failedCount);
+  const busy = syncNow.busy || backup.busy || force.busy;
+  const guardCount = Math.max(logoutGuardState.pendingCount, logoutGuardState.failedCount);
+  const count = guardCount > 0 ? guardCount : Math.max(pendingOutboxCount, failedOutboxCount);
+
   return (
     <Modal
       title={uiText.safeLogout.title}
       subtitle={uiText.safeLogout.subtitle}
       onClose={cancelLogoutGuard}
-      preventClose={force.busy}
+      preventClose={busy}
     >
       <div className="flex flex-col gap-3">
         <div className="flex gap-3 rounded-2xl bg-warn-soft p-4 text-sm text-ink-primary">
@@ -41,10 +71,24 @@ export function LogoutGuardDialog() {
             )}
           </div>
         </div>
-        <Button variant="danger" fullWidth disabled={force.busy} onClick={() => void force.run()}>
+        {isOnline ? (
+          <Button fullWidth disabled={busy} onClick={() => void syncNow.run()}>
+            {syncNow.busy ? 'جاري المزامنة الآن...' : uiText.safeLogout.syncNowBtn}
+          </Button>
+        ) : null}
+        <Button
+          variant={isOnline ? 'secondary' : 'primary'}
+          fullWidth
+          disabled={busy}
+          onClick={() => void backup.run()}
+        >
+          {backup.busy ? 'جاري حفظ النسخة الاحتياطية...' : uiText.safeLogout.exportSnapshotBtn}
+        </Button>
+        {saved ? <p className="text-center text-xs font-bold text-brand-deep">{SAVED_NOTE}</p> : null}
+        <Button variant="danger" fullWidth disabled={busy} onClick={() => void force.run()}>
           {force.busy ? 'جاري تسجيل الخروج...' : uiText.safeLogout.forceLogoutBtn}
         </Button>
-        <Button variant="ghost" fullWidth disabled={force.busy} onClick={cancelLogoutGuard}>
+        <Button variant="ghost" fullWidth disabled={busy} onClick={cancelLogoutGuard}>
           {uiText.safeLogout.stayBtn}
         </Button>
       </div>

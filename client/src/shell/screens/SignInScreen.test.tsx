@@ -187,7 +187,7 @@ describe('signing in', () => {
       companyName: 'شركة النور',
       lastUsedAt: '2025-03-01T09:00:00.000Z',
     });
-    expect(fake.pullCompany).toHaveBeenCalledWith('company-1', { full: true, prune: true });
+    expect(fake.pullCompany).toHaveBeenCalledWith('company-1', { incremental: false, pruneDeleted: true });
   });
 
   it('refuses a second account while one change of the first is unsent, with the count', async () => {

@@ -3,6 +3,7 @@ import type { Company, User } from '../../store';
 import type { Theme } from '../theme';
 import type { Toast, ToastAction, ToastTone } from '../../ui/toastQueue';
 import type { SupportView } from './supportView';
+import type { SyncMembers } from '../../sync/orchestration/useSyncOrchestration';
 
 export interface LogoutGuardState {
   open: boolean;
@@ -12,7 +13,7 @@ export interface LogoutGuardState {
 
 export type SignInResult = { ok: true } | { ok: false; error: string };
 
-export interface AppContextValue {
+export interface AppContextValue extends SyncMembers {
   ready: boolean;
   appTarget: 'customer';
   currentUser: User | null;
@@ -30,16 +31,11 @@ export interface AppContextValue {
   toasts: Toast[];
   theme: Theme;
   toggleTheme: () => void;
-  isOnline: boolean;
-  lastSyncedAt: string | null;
 
   loginCustomer: (identifier: string, password: string) => Promise<SignInResult>;
   loginAdminPortal: (identifier: string, password: string) => Promise<SignInResult>;
-  logout: () => Promise<void>;
-  requestSafeLogout: () => Promise<void>;
   confirmForceLogout: () => Promise<void>;
   cancelLogoutGuard: () => void;
-  triggerSyncNow: (retryAll?: boolean) => Promise<void>;
   toggleManagerDrivingMode: () => void;
   setRouteStartCustomer: (customerId: string, order?: string[]) => void;
   clearRouteTarget: () => void;

@@ -216,7 +216,12 @@ describe('authentication events', () => {
     await storeSignedIn(fake, 'driver');
     await mount(fake, 'واجهة المندوب');
     act(() => fake.emit('TOKEN_REFRESHED'));
-    await waitFor(() => expect(fake.services.pushOutbox).toHaveBeenCalledWith('company-1', 'u1'));
+    await waitFor(() =>
+      expect(fake.pushOutbox).toHaveBeenCalledWith(
+        false,
+        expect.objectContaining({ activeCompanyId: 'company-1', actorUserId: 'u1' }),
+      ),
+    );
   });
 
   it('ignores the end of the session that its own sign-out causes', async () => {
@@ -260,7 +265,10 @@ describe('signing out', () => {
     await addOutboxEntry(true);
     const { app } = await mount(fake, 'لوحة إدارة الشركة');
     await act(() => app().requestSafeLogout());
-    expect(fake.services.pushOutbox).toHaveBeenCalledWith('company-1', 'u1');
+    expect(fake.pushOutbox).toHaveBeenCalledWith(
+      false,
+      expect.objectContaining({ forceRetryAll: true, activeCompanyId: 'company-1', actorUserId: 'u1' }),
+    );
     expect(app().logoutGuardState).toEqual({ open: true, pendingCount: 2, failedCount: 1 });
     const dialog = screen.getByRole('dialog', { name: 'حركات بانتظار الإرسال' });
     expect(dialog.textContent).toContain('حركة / فاتورة محفوظة على هذا الجهاز لم تُرسل بعد');

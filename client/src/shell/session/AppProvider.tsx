@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { readKey, removeKey, writeKey } from '../browserStorage';
 import { useTheme } from '../useTheme';
-import { AppContext, type AppContextValue, type LogoutGuardState, type SignInResult } from './AppContext';
+import { AppContext, type AppContextValue, type SignInResult } from './AppContext';
 import { restoreSession } from './restoreSession';
 import type { AppServices, AuthEvent } from './services';
 import { signInAdministrator, signInCustomer } from './signIn';
@@ -11,20 +11,18 @@ import { FORCED_SIGN_OUT_MESSAGE, signOutDevice } from './signOut';
 import { DRIVING_MODE_KEY, SESSION_USER_KEY } from './storageKeys';
 import { READ_ONLY_MESSAGE, readSupportView } from './supportView';
 import { useBrowserOnline } from './useOnline';
+import { CLOSED_GUARD, useSyncOrchestration } from '../../sync/orchestration/useSyncOrchestration';
 import { useRecordById } from './useRecordById';
 import { useToasts } from './useToasts';
 
 export const SESSION_ENDED_MESSAGE = 'انتهت جلسة الدخول — بياناتك غير المرسلة محفوظة محلياً بأمان.';
 const DRIVING_ON_MESSAGE = 'تم التبديل إلى وضع المندوب الميداني — يمكنك البيع والتوزيع مباشرة من حسابك';
 const DRIVING_OFF_MESSAGE = 'تمت العودة إلى لوحة إدارة الشركة';
-const CLOSED_GUARD: LogoutGuardState = { open: false, pendingCount: 0, failedCount: 0 };
-
-const isWorkingRole = (role: string | undefined) => role === 'driver' || role === 'manager';
 
 export function AppProvider({ services, children }: { services: AppServices; children: ReactNode }) {
   const { db } = services;
   const { theme, toggleTheme } = useTheme();
-  const isOnline = useBrowserOnline();
+  const browserOnline = useBrowserOnline();
   const { toasts, notify, dismissToast, runToastAction } = useToasts();
 
   const [ready, setReady] = useState(false);
@@ -37,7 +35,6 @@ export function AppProvider({ services, children }: { services: AppServices; chi
   const [logoutGuardState, setLogoutGuard] = useState(CLOSED_GUARD);
   const [activeTargetCustomerId, setTargetCustomer] = useState<string | null>(null);
   const [customStopOrder, setStopOrder] = useState<string[]>([]);
-  const [lastSyncedAt, setLastSyncedAt] = useState<string | null>(null);
 
   const current = useRecordById(db.users, userId ?? '');
   const currentUser = current.record;
@@ -47,59 +44,7 @@ export function AppProvider({ services, children }: { services: AppServices; chi
   const activeCompany = company.record;
   const loadingSession = current.loading || supportTarget.loading || company.loading;
   const isBlocked = blockedReason !== null && impersonation === null;
-
-  // Event handlers see the latest state without being registered again.
-  const latest = useRef({ activeCompany, effectiveUser, currentUser, impersonation, isOnline });
-  useEffect(() => {
-    latest.current = { activeCompany, effectiveUser, currentUser, impersonation, isOnline };
-  });
   const signingOut = useRef(false);
-
-  useEffect(() => {
-    let live = true;
-    void restoreSession(services, () => latest.current.isOnline).then(({ user, background }) => {
-      if (!live) return;
-      setUserId(user?.id ?? null);
-      setReady(true);
-      void background.then(({ changed, signedOut }) => {
-        if (!live) return;
-        if (changed) setLastSyncedAt(new Date(services.now()).toISOString());
-        if (signedOut) setUserId(null);
-      });
-    });
-    return () => {
-      live = false;
-    };
-  }, [services]);
-
-  useEffect(() => {
-    const onEvent = (event: AuthEvent) => {
-      const state = latest.current;
-      if (event === 'TOKEN_REFRESHED') {
-        const { activeCompany: company, effectiveUser: user } = state;
-        if (!company || !user || !state.isOnline || state.impersonation?.readOnly) return;
-        void services.pushOutbox(company.id, user.id).catch(() => undefined);
-      } else if (event === 'SIGNED_OUT') {
-        // Our own sign-out handles its aftermath itself.
-        if (signingOut.current || !state.isOnline || !readKey(services.local, SESSION_USER_KEY)) return;
-        void db.outbox
-          .count()
-          .catch(() => Number.POSITIVE_INFINITY)
-          .then((pending) => {
-            if (signingOut.current) return;
-            if (pending === 0) {
-              removeKey(services.local, SESSION_USER_KEY);
-              setUserId(null);
-            } else {
-              setBlockedReason(SESSION_ENDED_MESSAGE);
-            }
-          });
-      }
-    };
-    // The backend client must not be called back from inside its own notification.
-    const { data } = services.auth.onAuthStateChange((event) => void setTimeout(() => onEvent(event), 0));
-    return () => data.subscription.unsubscribe();
-  }, [db, services]);
 
   const signOutLocal = useCallback(
     async (purge: boolean) => {
@@ -120,48 +65,71 @@ export function AppProvider({ services, children }: { services: AppServices; chi
     [services],
   );
 
-  const requestSafeLogout = useCallback(async () => {
-    const countPending = () => db.outbox.count();
-    try {
-      let pending = await countPending();
-      const { activeCompany: company, effectiveUser: user, isOnline: online } = latest.current;
-      if (pending > 0 && online && company && user) {
-        await services.pushOutbox(company.id, user.id).catch(() => undefined);
-        pending = await countPending();
+  const sync = useSyncOrchestration({
+    services,
+    session: { ready, activeCompany, currentUser, effectiveUser, impersonation, browserOnline },
+    notify,
+    signOutLocal,
+    setLogoutGuard,
+    logoutGuardOpen: logoutGuardState.open,
+  });
+  const { members: syncMembers, setLastSyncedAt } = sync;
+  const { isOnline, quickPush } = syncMembers;
+
+  // Event handlers see the latest state without being registered again.
+  const latest = useRef({ activeCompany, effectiveUser, currentUser, impersonation, isOnline });
+  useEffect(() => {
+    latest.current = { activeCompany, effectiveUser, currentUser, impersonation, isOnline };
+  });
+  useEffect(() => {
+    let live = true;
+    void restoreSession(services, () => latest.current.isOnline).then(({ user, background }) => {
+      if (!live) return;
+      setUserId(user?.id ?? null);
+      setReady(true);
+      void background.then(({ changed, signedOut }) => {
+        if (!live) return;
+        if (changed) setLastSyncedAt(new Date(services.now()).toISOString());
+        if (signedOut) setUserId(null);
+      });
+    });
+    return () => {
+      live = false;
+    };
+  }, [services, setLastSyncedAt]);
+
+  useEffect(() => {
+    const onEvent = (event: AuthEvent) => {
+      const state = latest.current;
+      if (event === 'TOKEN_REFRESHED') {
+        // Entries waiting for a valid session can go now.
+        if (state.activeCompany && state.effectiveUser) quickPush();
+      } else if (event === 'SIGNED_OUT') {
+        // Our own sign-out handles its aftermath itself.
+        if (signingOut.current || !state.isOnline || !readKey(services.local, SESSION_USER_KEY)) return;
+        void db.outbox
+          .count()
+          .catch(() => Number.POSITIVE_INFINITY)
+          .then((pending) => {
+            if (signingOut.current) return;
+            if (pending === 0) {
+              removeKey(services.local, SESSION_USER_KEY);
+              setUserId(null);
+            } else {
+              setBlockedReason(SESSION_ENDED_MESSAGE);
+            }
+          });
       }
-      if (pending > 0) {
-        const failed = await db.outbox.filter((entry) => entry.permanentFailure).count();
-        setLogoutGuard({ open: true, pendingCount: pending, failedCount: failed });
-        return;
-      }
-    } catch {
-      // An unreadable outbox: the local sign-out keeps every local record.
-    }
-    await signOutLocal(false);
-  }, [db, services, signOutLocal]);
+    };
+    // The backend client must not be called back from inside its own notification.
+    const { data } = services.auth.onAuthStateChange((event) => void setTimeout(() => onEvent(event), 0));
+    return () => data.subscription.unsubscribe();
+  }, [db, quickPush, services]);
 
   const confirmForceLogout = useCallback(async () => {
     await signOutLocal(true);
     notify(FORCED_SIGN_OUT_MESSAGE, 'info');
   }, [notify, signOutLocal]);
-
-  const triggerSyncNow = useCallback(
-    async (retryAll = false) => {
-      const {
-        activeCompany: company,
-        currentUser: user,
-        impersonation: view,
-        isOnline: online,
-      } = latest.current;
-      if (!online || view || !company || !user || !isWorkingRole(user.role)) return;
-      await services.pushOutbox(company.id, user.id).catch(() => undefined);
-      const outcome = await services
-        .pullCompany(company.id, { full: false, prune: retryAll })
-        .catch(() => ({ ok: false, changes: 0 }));
-      if (outcome.ok && outcome.changes > 0) setLastSyncedAt(new Date(services.now()).toISOString());
-    },
-    [services],
-  );
 
   const loginCustomer = useCallback(
     async (identifier: string, password: string): Promise<SignInResult> => {
@@ -175,7 +143,7 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       });
       return { ok: true };
     },
-    [services],
+    [services, setLastSyncedAt],
   );
 
   const loginAdminPortal = useCallback(
@@ -228,15 +196,15 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       toasts,
       theme,
       toggleTheme,
-      isOnline,
-      lastSyncedAt,
+      ...syncMembers,
+      markNotificationRead: (id: string) =>
+        guardReadOnly() ? Promise.resolve() : syncMembers.markNotificationRead(id),
+      markAllNotificationsRead: () =>
+        guardReadOnly() ? Promise.resolve() : syncMembers.markAllNotificationsRead(),
       loginCustomer,
       loginAdminPortal,
-      logout: requestSafeLogout,
-      requestSafeLogout,
       confirmForceLogout,
       cancelLogoutGuard: () => setLogoutGuard(CLOSED_GUARD),
-      triggerSyncNow,
       toggleManagerDrivingMode,
       setRouteStartCustomer,
       clearRouteTarget: () => setTargetCustomer(null),
@@ -266,13 +234,10 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       toasts,
       theme,
       toggleTheme,
-      isOnline,
-      lastSyncedAt,
+      syncMembers,
       loginCustomer,
       loginAdminPortal,
-      requestSafeLogout,
       confirmForceLogout,
-      triggerSyncNow,
       toggleManagerDrivingMode,
       setRouteStartCustomer,
       notify,

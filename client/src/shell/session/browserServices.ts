@@ -10,10 +10,21 @@ import {
   getPlatformKind,
 } from '../backend/client';
 import type { AppServices } from './services';
-import { pullCompany, pushOutbox } from './syncBridge';
+import { browserSnapshotDelivery } from '../../sync/browserSnapshotDelivery';
+import { supabaseBackend } from '../../sync/supabaseBackend';
+import { createSyncEngine } from '../../sync/syncEngine';
+import { readSupportView } from './supportView';
 
 export function browserServices(): AppServices {
   const { auth } = backendClient;
+  const session = windowStorage('sessionStorage');
+  const sync = createSyncEngine({
+    db,
+    backend: supabaseBackend(backendClient, () => getAccessToken()),
+    now: Date.now,
+    isBrowserOnline: () => navigator.onLine,
+    readSupportView: () => readSupportView(session),
+  });
   return {
     db,
     auth: {
@@ -26,12 +37,12 @@ export function browserServices(): AppServices {
     getAccessToken: () => getAccessToken(),
     getDeviceId,
     getPlatformKind,
-    pullCompany,
-    pushOutbox,
+    sync,
+    snapshotDelivery: browserSnapshotDelivery,
     requestPersistentStorage: () => requestPersistentStorage(),
     authStorageKey: AUTH_STORAGE_KEY,
     local: windowStorage('localStorage'),
-    session: windowStorage('sessionStorage'),
+    session,
     now: Date.now,
   };
 }

@@ -18,8 +18,8 @@ async function catchUp(services: AppServices, user: User): Promise<{ changed: bo
   try {
     const token = await services.getAccessToken();
     if (!token || !user.companyId) return { changed: false, signedOut: false };
-    const outcome = await services.pullCompany(user.companyId, { full: false, prune: false });
-    return { changed: outcome.ok && outcome.changes > 0, signedOut: false };
+    const outcome = await services.sync.pullCompany(user.companyId, { incremental: true });
+    return { changed: outcome.ok && outcome.changedCount > 0, signedOut: false };
   } catch {
     return { changed: false, signedOut: false };
   }

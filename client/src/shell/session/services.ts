@@ -3,7 +3,8 @@ import type { ZelvoraDatabase } from '../../store';
 import type { KeyValueStore } from '../browserStorage';
 import type { PlatformKind } from '../backend/device';
 import type { CallEdgeFunction } from '../backend/edgeFunction';
-import type { PullCompany, PushOutbox } from './syncBridge';
+import type { SnapshotDelivery } from '../../sync/emergencySnapshot';
+import type { SyncEngine } from '../../sync/syncEngine';
 
 /** The backend client's event names, such as "SIGNED_OUT" and "TOKEN_REFRESHED". */
 export type AuthEvent = string;
@@ -25,8 +26,9 @@ export interface AppServices {
   getAccessToken: () => Promise<string | null>;
   getDeviceId: () => string;
   getPlatformKind: () => PlatformKind;
-  pullCompany: PullCompany;
-  pushOutbox: PushOutbox;
+  sync: SyncEngine;
+  /** Where the emergency copy of unsent work goes. */
+  snapshotDelivery: SnapshotDelivery;
   requestPersistentStorage: () => Promise<void>;
   /** The backend client's stored session, removed by hand when its sign-out cannot reach the backend. */
   authStorageKey: string;

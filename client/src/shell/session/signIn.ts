@@ -11,7 +11,7 @@ import {
   SESSION_USER_KEY,
   SUPPORT_VIEW_KEY,
 } from './storageKeys';
-import type { PullOutcome } from './syncBridge';
+import type { PullResult } from '../../sync/pullOnce';
 
 export const INVALID_CREDENTIALS = 'بيانات الدخول غير صحيحة، يرجى التأكد والمحاولة مجدداً.';
 export const SESSION_INSTALL_FAILED = 'تعذر تفعيل جلسة الدخول. يرجى المحاولة مجدداً.';
@@ -21,8 +21,7 @@ export const ADMIN_SESSION_INSTALL_FAILED = 'تعذر تفعيل جلسة بوا
 export const FIRST_PULL_WAIT_MS = 3_500;
 
 export type SignInAnswer =
-  | { ok: true; user: User; company: Company | null; pull: Promise<PullOutcome> }
-  | { ok: false; error: string };
+  { ok: true; user: User; company: Company | null; pull: Promise<PullResult> } | { ok: false; error: string };
 
 interface LoginAnswer {
   session?: { access_token?: unknown; refresh_token?: unknown } | null;
@@ -123,8 +122,10 @@ export async function signInCustomer(
   });
 
   const pull = companyId
-    ? services.pullCompany(companyId, { full: true, prune: true }).catch(() => ({ ok: false, changes: 0 }))
-    : Promise.resolve({ ok: false, changes: 0 });
+    ? services.sync
+        .pullCompany(companyId, { incremental: false, pruneDeleted: true })
+        .catch((): PullResult => ({ ok: false, error: 'PULL_ERROR' }))
+    : Promise.resolve<PullResult>({ ok: false, error: 'COMPANY_READ_FAILED' });
   await settleWithin(pull, FIRST_PULL_WAIT_MS);
 
   removeKey(session, DRIVING_MODE_KEY);
@@ -157,5 +158,10 @@ export async function signInAdministrator(
   );
   await db.users.put(user);
   writeKey(local, SESSION_USER_KEY, user.id);
-  return { ok: true, user, company: null, pull: Promise.resolve({ ok: false, changes: 0 }) };
+  return {
+    ok: true,
+    user,
+    company: null,
+    pull: Promise.resolve<PullResult>({ ok: false, error: 'COMPANY_READ_FAILED' }),
+  };
 }

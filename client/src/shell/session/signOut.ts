@@ -5,6 +5,8 @@ import { removeKey } from '../browserStorage';
 import type { AppServices } from './services';
 import { DRIVING_MODE_KEY, SESSION_USER_KEY, SUPPORT_VIEW_KEY } from './storageKeys';
 
+const SIGN_OUT_PUSH_WAIT_MS = 2_000;
+
 export const FORCED_SIGN_OUT_MESSAGE = 'تم تسجيل الخروج وتنظيف الجلسة المحلية';
 
 async function outboxIsEmpty(services: AppServices): Promise<boolean> {
@@ -28,6 +30,9 @@ async function endBackendSession(services: AppServices): Promise<void> {
 
 /** Purging also discards the unsent changes. */
 export async function signOutDevice(services: AppServices, purge: boolean): Promise<void> {
+  // Closed first: a late notice must not pull into a database about to be wiped.
+  services.sync.unsubscribeCompanyChanges();
+  await services.sync.waitForRunningPush(SIGN_OUT_PUSH_WAIT_MS);
   await endBackendSession(services);
   if (purge) await clearLocalCompanyData(services.db, { includeOutbox: true });
   else if (await outboxIsEmpty(services)) await clearLocalCompanyData(services.db);

@@ -4,7 +4,8 @@ import { vi } from 'vitest';
 import { db } from '../../store';
 import type { EdgeResult } from '../backend/edgeFunction';
 import type { AppServices, AuthEvent } from '../session/services';
-import type { PullCompany } from '../session/syncBridge';
+import { createSyncEngine, type SyncEngine } from '../../sync/syncEngine';
+import { memoryBackend } from '../../sync/testing/memoryBackend';
 import { memoryStore } from './scriptedFetch';
 
 export interface LoginAccount {
@@ -73,7 +74,19 @@ export function fakeServices(accounts: LoginAccount[] = []) {
     if (name !== 'auth-login') return Promise.reject(new Error(`unexpected function ${name}`));
     return Promise.resolve(account ? loginAnswer(account) : WRONG_PASSWORD);
   });
-  const pullCompany = vi.fn<PullCompany>(() => Promise.resolve({ ok: true, changes: 0 }));
+  const now = () => Date.parse('2025-03-01T09:00:00.000Z');
+  const backend = memoryBackend();
+  const engine = createSyncEngine({
+    db,
+    backend: backend.backend,
+    now,
+    isBrowserOnline: () => navigator.onLine,
+    readSupportView: () => null,
+  });
+  const pullCompany = vi.fn<SyncEngine['pullCompany']>(() => Promise.resolve({ ok: true, changedCount: 0 }));
+  const pushOutbox = vi.fn<SyncEngine['pushOutbox']>(() =>
+    Promise.resolve({ flushed: 0, remaining: 0, permanentFailed: 0, state: 'synced' }),
+  );
   const services = {
     db,
     auth,
@@ -81,19 +94,21 @@ export function fakeServices(accounts: LoginAccount[] = []) {
     getAccessToken: vi.fn(() => Promise.resolve(session?.access_token ?? null)),
     getDeviceId: () => 'zv-customer-test-device',
     getPlatformKind: () => 'windows_web' as const,
-    pullCompany,
-    pushOutbox: vi.fn(() => Promise.resolve()),
+    sync: { ...engine, pullCompany, pushOutbox },
+    snapshotDelivery: {},
     requestPersistentStorage: vi.fn(() => Promise.resolve()),
     authStorageKey: 'zv_v1_customer_auth',
     local: memoryStore(),
     session: memoryStore(),
-    now: () => Date.parse('2025-03-01T09:00:00.000Z'),
+    now,
   } satisfies AppServices;
   return {
     services,
     auth,
     callEdgeFunction,
     pullCompany,
+    pushOutbox,
+    backend,
     /** An authentication event as the backend client would announce it. */
     emit: (event: AuthEvent) => listeners.forEach((listener) => listener(event)),
   };
