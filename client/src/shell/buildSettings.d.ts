@@ -11,4 +11,6 @@ interface ImportMetaEnv {
   readonly VITE_ZV_SUPPORT_PHONE?: string;
   /** Base address of the messaging service's click-to-chat links. */
   readonly VITE_ZV_CHAT_LINK_BASE?: string;
+  /** Base address of the public maps service's directions page. */
+  readonly VITE_ZV_DIRECTIONS_BASE?: string;
 }

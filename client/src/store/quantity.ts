@@ -1,6 +1,7 @@
 // Weights and kilogram quantities are integers of thousandths; counted stock is whole pieces.
 import { DISPLAY_MINUS, MAX_SAFE, big, clampNonNegative, groupThousands, whole } from './money';
 import type { SaleMode } from './records';
+import { stripInvisibleMarks, toLatinDigits } from './typedText';
 
 function splitMilli(value: unknown): { negative: boolean; integer: bigint; fraction: bigint } {
   const w = big(value);
@@ -50,15 +51,7 @@ export function formatStockText(
   return `${cartons} كرتونة و ${pieces < 0n ? -pieces : pieces} قطعة`;
 }
 
-const INVISIBLE_MARKS = /[\u200B-\u200F\u202A-\u202E\u2066-\u2069\u061C\uFEFF]/g;
 const NEGATIVE_SIGNS = /[-\u2212\u2013\u2014]/;
-
-function toLatinDigits(text: string): string {
-  return text.replace(/[\u0660-\u0669\u06F0-\u06F9]/g, (digit) => {
-    const code = digit.charCodeAt(0);
-    return String(code - (code >= 0x06f0 ? 0x06f0 : 0x0660));
-  });
-}
 
 /** Decides what the comma separators of a typed number mean and leaves one "." at most. */
 function resolveSeparators(text: string): string {
@@ -83,7 +76,7 @@ function resolveSeparators(text: string): string {
  */
 export function parseDecimalToMilli(input: unknown): number {
   if (typeof input !== 'string') return 0;
-  const cleaned = input.replace(INVISIBLE_MARKS, '').trim();
+  const cleaned = stripInvisibleMarks(input).trim();
   if (cleaned === '' || cleaned.length > 64 || NEGATIVE_SIGNS.test(cleaned)) return 0;
   const normalised = resolveSeparators(
     toLatinDigits(cleaned)

@@ -1,0 +1,68 @@
+// A small gazetteer for the search tests: one city, towns and villages in two districts.
+import type { GazetteerEntry } from './place';
+
+export const testGazetteer: GazetteerEntry[] = [
+  {
+    nameAr: 'السويداء',
+    nameEn: 'As-Suwayda',
+    district: 'منطقة السويداء',
+    subdistrict: 'مركز السويداء',
+    type: 'city',
+    lat: 32.7089,
+    lon: 36.5695,
+  },
+  {
+    nameAr: 'شهبا',
+    nameEn: 'Shahba',
+    district: 'منطقة شهبا',
+    subdistrict: 'مركز شهبا',
+    type: 'town',
+    lat: 32.8546,
+    lon: 36.6289,
+  },
+  {
+    nameAr: 'المزرعة',
+    nameEn: 'Al Mazraa',
+    district: 'منطقة السويداء',
+    subdistrict: 'المزرعة',
+    type: 'village',
+    lat: 32.7752,
+    lon: 36.4755,
+  },
+  {
+    nameAr: 'عرى',
+    nameEn: 'Ara',
+    district: 'منطقة السويداء',
+    subdistrict: 'مركز السويداء',
+    type: 'village',
+    lat: 32.6511,
+    lon: 36.5241,
+  },
+  {
+    nameAr: 'قنوات',
+    nameEn: 'Qanawat',
+    district: 'منطقة السويداء',
+    subdistrict: 'مركز السويداء',
+    type: 'town',
+    lat: 32.7555,
+    lon: 36.6178,
+  },
+  {
+    nameAr: 'أم الزيتون',
+    nameEn: 'Umm az Zaytun',
+    district: 'منطقة شهبا',
+    subdistrict: 'مركز شهبا',
+    type: 'village',
+    lat: 32.9433,
+    lon: 36.6008,
+  },
+  {
+    nameAr: 'بريكة',
+    nameEn: 'Buraykah',
+    district: 'منطقة شهبا',
+    subdistrict: 'مركز شهبا',
+    type: 'village',
+    lat: 32.8705,
+    lon: 36.5511,
+  },
+];
