@@ -1,11 +1,10 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, renderHook, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, renderHook, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { companyFromRow, db, userFromRow } from '../../store';
+import { db, userFromRow } from '../../store';
+import { addOutboxEntry, mount, storeSignedIn } from '../testing/appHarness';
 import { fakeServices } from '../testing/fakeServices';
-import { RootRoutes } from '../routing/RootRoutes';
-import { useApp, type AppContextValue } from './AppContext';
-import { AppProvider } from './AppProvider';
+import { useApp } from './AppContext';
 import { DRIVING_MODE_KEY, SESSION_USER_KEY, SUPPORT_VIEW_KEY } from './storageKeys';
 
 afterEach(async () => {
@@ -14,45 +13,6 @@ afterEach(async () => {
   await db.delete({ disableAutoOpen: false });
 });
 beforeEach(() => window.history.replaceState(null, '', '/'));
-
-async function storeSignedIn(fake: ReturnType<typeof fakeServices>, role = 'manager', id = 'u1') {
-  await db.users.put(userFromRow({ id, company_id: 'company-1', role, full_name: 'رنا', username: 'rana' }));
-  await db.companies.put(companyFromRow({ id: 'company-1', name: 'شركة النور' }));
-  fake.services.local.setItem(SESSION_USER_KEY, id);
-}
-
-async function addOutboxEntry(permanentFailure = false) {
-  await db.outbox.add({
-    id: `o-${await db.outbox.count()}`,
-    companyId: 'company-1',
-    actorUserId: 'u1',
-    entityType: 'voucher',
-    entityId: 'v1',
-    payloadJson: '{}',
-    createdAt: '2025-03-01T08:00:00.000Z',
-    attempts: 0,
-    nextRetryAt: 0,
-    permanentFailure,
-  });
-}
-
-/** The whole page with a handle on the context. */
-async function mount(fake = fakeServices(), heading?: string) {
-  const app: { current: AppContextValue | null } = { current: null };
-  function Probe() {
-    app.current = useApp();
-    return null;
-  }
-  render(
-    <AppProvider services={fake.services}>
-      <Probe />
-      <RootRoutes />
-    </AppProvider>,
-  );
-  await waitFor(() => expect(app.current?.ready).toBe(true));
-  if (heading) await screen.findByRole('heading', { name: heading });
-  return { fake, app: () => app.current as AppContextValue };
-}
 
 describe('useApp', () => {
   it('fails outside the provider', () => {

@@ -2,6 +2,7 @@ import { AlertTriangle, CheckCircle2, CloudOff, RefreshCw } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { useApp } from '../../shell/session/AppContext';
 import { NumericText } from '../../ui/NumberTexts';
+import { Switch } from '../../ui/Switch';
 import {
   INDICATOR_LABEL,
   SYNCED_TEXT,
@@ -25,8 +26,16 @@ export interface SyncStatusIndicatorProps {
 
 /** The connection and sync pill of the workspace headers, with its details popover. */
 export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }: SyncStatusIndicatorProps) {
-  const { isOnline, syncState, pendingOutboxCount, failedOutboxCount, lastSyncedAt, triggerSyncNow } =
-    useApp();
+  const {
+    isOnline,
+    simulatedOffline,
+    syncState,
+    pendingOutboxCount,
+    failedOutboxCount,
+    lastSyncedAt,
+    triggerSyncNow,
+    toggleSimulatedOffline,
+  } = useApp();
   const [open, setOpen] = useState(false);
   // The age is read when the popover opens; it does not tick while open.
   const [openedAt, setOpenedAt] = useState(0);
@@ -125,6 +134,13 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
               </div>
             ) : null}
           </dl>
+          <div className="mt-3 border-t border-border-hairline pt-2 text-xs">
+            <Switch
+              checked={simulatedOffline}
+              onChange={toggleSimulatedOffline}
+              label="وضع الاختبار دون إنترنت"
+            />
+          </div>
           {isOnline ? (
             <button
               type="button"
