@@ -16,6 +16,8 @@ export interface DemoAccount {
 export interface RunningBackend {
   origin: string;
   accounts: DemoAccount[];
+  /** Runs the stand-in's invariant check over its database; answers its report and exit status. */
+  check: () => Promise<{ ok: boolean; output: string }>;
   stop: () => Promise<void>;
 }
 
@@ -56,6 +58,14 @@ export async function startBackend(password = 'e2e-demo-pass'): Promise<RunningB
     return {
       origin: server.origin,
       accounts,
+      check: () =>
+        promisify(execFile)(executable, ['check', '--db', database]).then(
+          ({ stdout, stderr }) => ({ ok: true, output: stdout + stderr }),
+          (error: { stdout?: string; stderr?: string }) => ({
+            ok: false,
+            output: `${error.stdout ?? ''}${error.stderr ?? ''}`,
+          }),
+        ),
       async stop() {
         await server.stop();
         rmSync(folder, { recursive: true, force: true });

@@ -16,6 +16,8 @@ export interface FailoverFetchOptions {
   /** The API proxy, or "" when none is configured. */
   proxy: string;
   fetch: typeof fetch;
+  /** The time-out of one attempt; the request rules' by default. */
+  timeoutForPath?: (path: string) => number;
 }
 
 function addressOf(input: RequestInfo | URL): string {
@@ -62,9 +64,14 @@ async function prepare(input: RequestInfo | URL, init: RequestInit | undefined, 
   return prepared;
 }
 
-export function createFailoverFetch({ endpoints, proxy, fetch: send }: FailoverFetchOptions): typeof fetch {
+export function createFailoverFetch({
+  endpoints,
+  proxy,
+  fetch: send,
+  timeoutForPath: attemptTimeout = timeoutForPath,
+}: FailoverFetchOptions): typeof fetch {
   async function attempt(endpoint: string, request: PreparedRequest, callerSignal: AbortSignal | undefined) {
-    const run = startAttempt(timeoutForPath(request.path), callerSignal);
+    const run = startAttempt(attemptTimeout(request.path), callerSignal);
     try {
       const response = await send(endpoint + request.path, { ...request.init, signal: run.signal });
       run.answered();
