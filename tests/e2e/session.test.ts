@@ -2,9 +2,10 @@
 // the real desktop host.
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startBackend, type DemoAccount, type RunningBackend } from './backend';
+import { startBackend, type RunningBackend } from './backend';
 import { artifactPath, launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
+import { DRIVER_FRAME, MANAGER_FRAME, demoAccount, localRows, signIn } from './pages';
 import { DEFAULT_API_PROXY_URL } from '../../client/src/shell/backend/defaultSettings';
 
 let host: RunningHost;
@@ -23,11 +24,7 @@ afterAll(async () => {
   await Promise.all([host?.stop(), backend?.stop()]);
 });
 
-function account(role: string, index = 0): DemoAccount {
-  const found = backend.accounts.filter((candidate) => candidate.role === role)[index];
-  if (!found) throw new Error(`the demo data has no ${role} number ${index + 1}`);
-  return found;
-}
+const account = (role: string, index = 0) => demoAccount(backend, role, index);
 
 async function newPage(viewport = { width: 420, height: 800 }): Promise<Page> {
   const context = await browser.newContext({ viewport });
@@ -36,34 +33,6 @@ async function newPage(viewport = { width: 420, height: 800 }): Promise<Page> {
   await page.goto(host.origin);
   await page.getByRole('heading', { name: 'تسجيل الدخول' }).waitFor();
   return page;
-}
-
-async function signIn(page: Page, who: DemoAccount, password = who.password): Promise<void> {
-  await page.getByLabel('رقم الهاتف أو اسم المستخدم').fill(who.username);
-  await page.getByLabel('كلمة المرور', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'تسجيل الدخول' }).click();
-}
-
-const DRIVER_FRAME = 'واجهة المندوب';
-const MANAGER_FRAME = 'لوحة إدارة الشركة';
-
-/** The rows of one table of the page's local database. */
-function localRows(page: Page, table: string): Promise<Record<string, unknown>[]> {
-  return page.evaluate(
-    (name) =>
-      new Promise<Record<string, unknown>[]>((done, fail) => {
-        const open = indexedDB.open('ZelvoraV1DB');
-        open.onerror = () => fail(new Error('cannot open ZelvoraV1DB'));
-        open.onsuccess = () => {
-          const read = open.result.transaction(name).objectStore(name).getAll();
-          read.onsuccess = () => {
-            open.result.close();
-            done(read.result as Record<string, unknown>[]);
-          };
-        };
-      }),
-    table,
-  );
 }
 
 describe('signing in', () => {
@@ -80,8 +49,9 @@ describe('signing in', () => {
     });
     await signIn(page, account(role));
     await page.getByRole('heading', { name: frame }).waitFor();
-    const [user] = await localRows(page, 'users');
-    expect(user).toMatchObject({ username: account(role).username, role });
+    // The first pull also brings the colleagues this account may see.
+    const user = (await localRows(page, 'users')).find((row) => row.username === account(role).username);
+    expect(user).toMatchObject({ role });
     const [company] = await localRows(page, 'companies');
     await page.getByText(`${String(user?.fullName)} · ${String(company?.name)}`).waitFor();
     // The health check at load made the proxy address preferred; the backend client identifies itself.
@@ -143,9 +113,9 @@ describe('signing in', () => {
       .toBe(
         'توجد 1 حركة غير مزامنة للحساب السابق على هذا الجهاز. يرجى الدخول بالحساب السابق ومزامنتها أو حفظ نسخة طوارئ قبل تبديل الحساب.',
       );
-    expect((await localRows(page, 'users')).map((user) => user.username)).toEqual([
-      account('driver', 0).username,
-    ]);
+    const usernames = (await localRows(page, 'users')).map((user) => user.username);
+    expect(usernames).toContain(account('driver', 0).username);
+    expect(usernames).not.toContain(account('driver', 1).username);
   });
 });
 

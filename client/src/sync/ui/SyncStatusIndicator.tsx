@@ -110,7 +110,7 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
           id={popoverId}
           role="dialog"
           aria-label="تفاصيل المزامنة والاتصال"
-          className="absolute end-0 top-12 z-40 w-72 rounded-2xl border border-border-hairline bg-bg-elevated p-4 text-sm shadow-xl"
+          className="fixed inset-x-3 top-16 z-40 rounded-2xl sm:absolute sm:inset-x-auto sm:start-0 sm:top-12 sm:w-72 border border-border-hairline bg-bg-elevated p-4 text-sm shadow-xl"
         >
           <p className="font-extrabold">{isOnline ? 'الاتصال السحابي نشط' : 'وضع العمل دون إنترنت نشط'}</p>
           <p className="mt-1 text-xs text-ink-muted">
