@@ -1,8 +1,10 @@
 import { createContext, useContext } from 'react';
-import type { Company, User } from '../../store';
+import type { Company, Invoice, User } from '../../store';
+import type { InvoiceDraftInput } from '../../driver/invoice/commitDriverInvoice';
 import type { Theme } from '../theme';
 import type { Toast, ToastAction, ToastTone } from '../../ui/toastQueue';
 import type { SupportView } from './supportView';
+import type { WriteContext } from './writeContext';
 import type { SyncMembers } from '../../sync/orchestration/useSyncOrchestration';
 
 export interface LogoutGuardState {
@@ -44,6 +46,10 @@ export interface AppContextValue extends SyncMembers {
   runToastAction: (id: string) => void;
   /** True, after telling the user, when a read-only support view forbids writing. */
   guardReadOnly: () => boolean;
+  /** Stores and queues a driver's invoice; throws the refusal's code. */
+  commitDriverInvoice: (input: InvoiceDraftInput) => Promise<Invoice>;
+  /** What a write action needs, as of this moment. */
+  writeContext: () => WriteContext;
 
   startImpersonation: () => Promise<boolean>;
   toggleImpersonationEditMode: () => boolean;

@@ -14,6 +14,9 @@ import { useBrowserOnline } from './useOnline';
 import { CLOSED_GUARD, useSyncOrchestration } from '../../sync/orchestration/useSyncOrchestration';
 import { useRecordById } from './useRecordById';
 import { useToasts } from './useToasts';
+import { commitDriverInvoice, type InvoiceDraftInput } from '../../driver/invoice/commitDriverInvoice';
+import { invoiceSavedText } from '../../driver/invoice/numbering';
+import { READ_ONLY_IMPERSONATION, type WriteContext } from './writeContext';
 
 export const SESSION_ENDED_MESSAGE = 'انتهت جلسة الدخول — بياناتك غير المرسلة محفوظة محلياً بأمان.';
 const DRIVING_ON_MESSAGE = 'تم التبديل إلى وضع المندوب الميداني — يمكنك البيع والتوزيع مباشرة من حسابك';
@@ -178,6 +181,32 @@ export function AppProvider({ services, children }: { services: AppServices; chi
     return true;
   }, [notify]);
 
+  const writeContext = useCallback(
+    (): WriteContext => ({
+      db,
+      now: services.now,
+      user: latest.current.effectiveUser,
+      company: latest.current.activeCompany,
+      isOnline: latest.current.isOnline,
+    }),
+    [db, services],
+  );
+
+  const commitInvoice = useCallback(
+    async (input: InvoiceDraftInput) => {
+      if (guardReadOnly()) throw new Error(READ_ONLY_IMPERSONATION);
+      const context = writeContext();
+      const invoice = await commitDriverInvoice(context, input);
+      quickPush();
+      notify(
+        invoiceSavedText(invoice.invoiceNumber, context.isOnline),
+        context.isOnline ? 'success' : 'info',
+      );
+      return invoice;
+    },
+    [guardReadOnly, notify, quickPush, writeContext],
+  );
+
   const value = useMemo<AppContextValue>(
     () => ({
       ready,
@@ -212,6 +241,8 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       dismissToast,
       runToastAction,
       guardReadOnly,
+      commitDriverInvoice: commitInvoice,
+      writeContext,
       startImpersonation: () => Promise.resolve(false),
       toggleImpersonationEditMode: () => false,
       switchImpersonationTarget: () => Promise.resolve(false),
@@ -244,6 +275,8 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       dismissToast,
       runToastAction,
       guardReadOnly,
+      commitInvoice,
+      writeContext,
     ],
   );
 
