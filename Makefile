@@ -51,6 +51,7 @@ fuzz: fuzz-build
 bench: build
 	scripts/setup.sh bench
 	bench/asset_server.sh $(BUILD)
+	cd client && npm run bench:routing
 
 format:
 	scripts/setup.sh lint

@@ -1,6 +1,4 @@
-import { WorkspaceFrame } from '../shell/WorkspaceFrame';
+import { DriverShell } from './shell/DriverShell';
 
 /** The driver's workspace, loaded on demand. */
-export default function DriverShell() {
-  return <WorkspaceFrame title="واجهة المندوب" />;
-}
+export default DriverShell;

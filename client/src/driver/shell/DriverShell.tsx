@@ -1,0 +1,162 @@
+// The driver's workspace: four tabs, the overlays opened from them, and the back-button rule that
+// closes the top-most open thing before anything leaves the page.
+import { useLiveQuery } from 'dexie-react-hooks';
+import { LayoutDashboard } from 'lucide-react';
+import { useCallback, useRef, useState } from 'react';
+import { db } from '../../store';
+import { useApp } from '../../shell/session/AppContext';
+import { SyncStatusIndicator } from '../../sync/ui/SyncStatusIndicator';
+import { AppLogo } from '../../ui/AppLogo';
+import { haptic } from '../../ui/haptic';
+import { DayCustomersList } from '../today/DayCustomersList';
+import { runBackChain, type BackStep } from './backChain';
+import { BottomTabs } from './BottomTabs';
+import { DeviceSettings } from './DeviceSettings';
+import type { DriverTabId } from './driverTabs';
+import { useHistoryMarker } from './useHistoryMarker';
+
+export const NO_PRODUCTS_MESSAGE = 'لم تُضف مواد إلى الكتالوج بعد — اطلب من المدير إضافة المواد والأسعار.';
+
+export type BackHandler = (() => boolean) | null;
+
+export function DriverShell() {
+  const {
+    activeCompany,
+    managerDrivingMode,
+    toggleManagerDrivingMode,
+    logoutGuardState,
+    cancelLogoutGuard,
+    notify,
+  } = useApp();
+  const companyId = activeCompany?.id ?? '';
+  const [tab, setTab] = useState<DriverTabId>('home');
+  const [routeVisited, setRouteVisited] = useState(false);
+  const [composition, setComposition] = useState<{ customerId: string; repeat: boolean } | null>(null);
+  const tabBack = useRef<BackHandler>(null);
+  const compositionBack = useRef<BackHandler>(null);
+
+  const activeProducts = useLiveQuery(
+    () =>
+      db.products
+        .where('companyId')
+        .equals(companyId)
+        .filter((product) => product.isActive)
+        .count(),
+    [companyId],
+    0,
+  );
+
+  const selectTab = useCallback((next: DriverTabId) => {
+    haptic(8);
+    setTab(next);
+    if (next === 'route') {
+      setRouteVisited(true);
+      // The map measures its box again once it is shown.
+      requestAnimationFrame(() => window.dispatchEvent(new Event('resize')));
+    }
+  }, []);
+
+  const startInvoice = useCallback(
+    (customerId: string, repeat = false) => {
+      if (activeProducts === 0) {
+        notify(NO_PRODUCTS_MESSAGE, 'warn');
+        return;
+      }
+      setComposition({ customerId, repeat });
+    },
+    [activeProducts, notify],
+  );
+
+  // A composition for a customer who is gone is closed.
+  const compositionCustomerId = composition?.customerId;
+  const compositionCustomer = useLiveQuery(
+    () => (compositionCustomerId ? db.customers.get(compositionCustomerId) : Promise.resolve(undefined)),
+    [compositionCustomerId],
+    null,
+  );
+  const openComposition = composition !== null && compositionCustomer !== undefined ? composition : null;
+
+  const overlayOpen = logoutGuardState.open || openComposition !== null;
+  const onBack = useCallback(() => {
+    const steps: BackStep[] = [
+      () => {
+        if (!logoutGuardState.open) return false;
+        cancelLogoutGuard();
+        return true;
+      },
+      () => {
+        if (openComposition === null) return false;
+        if (!compositionBack.current?.()) setComposition(null);
+        return true;
+      },
+      () => tabBack.current?.() ?? false,
+      () => {
+        if (tab === 'home') return false;
+        setTab('home');
+        return true;
+      },
+    ];
+    return runBackChain(steps);
+  }, [cancelLogoutGuard, openComposition, logoutGuardState.open, tab]);
+  useHistoryMarker(overlayOpen || tab !== 'home', tab, onBack);
+
+  const registerTabBack = useCallback((handler: BackHandler) => {
+    tabBack.current = handler;
+  }, []);
+
+  return (
+    <div className="flex min-h-dvh flex-col pb-20">
+      {tab === 'route' ? null : (
+        <header className="zv-safe-top sticky top-0 z-30 border-b border-border-hairline bg-bg-surface">
+          <div className="flex items-center gap-3 px-4 py-2">
+            <AppLogo size={36} />
+            <h1 className="min-w-0 flex-1 truncate text-base font-extrabold">{activeCompany?.name}</h1>
+            {managerDrivingMode ? <ManagerButton onClick={toggleManagerDrivingMode} /> : null}
+            <SyncStatusIndicator compact />
+          </div>
+        </header>
+      )}
+      <main className="flex flex-1 flex-col p-4">
+        {tab === 'home' ? <DayCustomersList onStartInvoice={startInvoice} /> : null}
+        {routeVisited ? (
+          <section hidden={tab !== 'route'} aria-label="الخريطة" className="flex flex-1 flex-col gap-3">
+            {managerDrivingMode && openComposition === null ? (
+              <ManagerButton onClick={toggleManagerDrivingMode} />
+            ) : null}
+            <p className="rounded-2xl bg-bg-subtle p-4 text-sm text-ink-secondary">
+              خريطة الجولة غير متاحة في هذا الإصدار — زبائن اليوم:
+            </p>
+            <DayCustomersList onStartInvoice={startInvoice} />
+          </section>
+        ) : null}
+        {tab === 'customers' ? (
+          <CustomersPanel onStartInvoice={startInvoice} registerBack={registerTabBack} />
+        ) : null}
+        {tab === 'cashbox' ? <DeviceSettings /> : null}
+      </main>
+      <BottomTabs current={tab} onSelect={selectTab} />
+    </div>
+  );
+}
+
+function ManagerButton({ onClick }: { onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      onClick={onClick}
+      className="inline-flex min-h-11 items-center gap-1.5 rounded-xl bg-obsidian px-3 text-xs font-bold text-white"
+    >
+      <LayoutDashboard className="h-4 w-4" aria-hidden="true" />
+      لوحة المدير
+    </button>
+  );
+}
+
+function CustomersPanel({
+  onStartInvoice,
+}: {
+  onStartInvoice: (customerId: string) => void;
+  registerBack: (handler: BackHandler) => void;
+}) {
+  return <DayCustomersList onStartInvoice={onStartInvoice} />;
+}
