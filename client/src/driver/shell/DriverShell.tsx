@@ -17,11 +17,14 @@ import { useHistoryMarker } from './useHistoryMarker';
 
 export const NO_PRODUCTS_MESSAGE = 'لم تُضف مواد إلى الكتالوج بعد — اطلب من المدير إضافة المواد والأسعار.';
 
+export const DRIVER_WORKSPACE_TITLE = 'واجهة المندوب';
+
 export type BackHandler = (() => boolean) | null;
 
 export function DriverShell() {
   const {
     activeCompany,
+    effectiveUser,
     managerDrivingMode,
     toggleManagerDrivingMode,
     logoutGuardState,
@@ -106,11 +109,17 @@ export function DriverShell() {
 
   return (
     <div className="flex min-h-dvh flex-col pb-20">
+      <h1 className="sr-only">{DRIVER_WORKSPACE_TITLE}</h1>
       {tab === 'route' ? null : (
         <header className="zv-safe-top sticky top-0 z-30 border-b border-border-hairline bg-bg-surface">
           <div className="flex items-center gap-3 px-4 py-2">
             <AppLogo size={36} />
-            <h1 className="min-w-0 flex-1 truncate text-base font-extrabold">{activeCompany?.name}</h1>
+            <div className="min-w-0 flex-1">
+              <p className="truncate text-base font-extrabold">{activeCompany?.name}</p>
+              <p className="truncate text-xs text-ink-muted">
+                {effectiveUser?.fullName} · {activeCompany?.name}
+              </p>
+            </div>
             {managerDrivingMode ? <ManagerButton onClick={toggleManagerDrivingMode} /> : null}
             <SyncStatusIndicator compact />
           </div>

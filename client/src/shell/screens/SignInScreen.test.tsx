@@ -58,6 +58,10 @@ async function submit(identifier: string, password: string) {
 }
 
 async function signOut() {
+  // A driver signs out from the device section of the cash box.
+  await screen.findByRole('heading', { name: /واجهة المندوب|لوحة إدارة الشركة/ });
+  const cashbox = screen.queryByRole('button', { name: 'الصندوق' });
+  if (cashbox) fireEvent.click(cashbox);
   fireEvent.click(await screen.findByRole('button', { name: 'تسجيل الخروج' }));
   await screen.findByRole('heading', { name: 'تسجيل الدخول' });
 }
