@@ -1,6 +1,6 @@
 // One history entry stands between the workspace and leaving the page while something is open,
 // so the browser's back (or the Android back button) closes it instead of leaving.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { nativePlugin } from '../../shell/nativeWrapper';
 
 interface AppPlugin {
@@ -24,6 +24,8 @@ export function useHistoryMarker(needed: boolean, tab: string, onBack: () => boo
   const latest = useRef({ onBack, needed, tab });
   const markerPushed = useRef(false);
   const skipNextPop = useRef(false);
+  // Counts handled back actions, so the marker is put back when something is still open.
+  const [handledBacks, setHandledBacks] = useState(0);
   useEffect(() => {
     latest.current = { onBack, needed, tab };
   });
@@ -42,7 +44,7 @@ export function useHistoryMarker(needed: boolean, tab: string, onBack: () => boo
         window.history.back();
       }
     }
-  }, [needed, tab]);
+  }, [needed, tab, handledBacks]);
 
   useEffect(() => {
     const onPop = () => {
@@ -53,11 +55,7 @@ export function useHistoryMarker(needed: boolean, tab: string, onBack: () => boo
       if (!markerPushed.current) return;
       markerPushed.current = false;
       latest.current.onBack();
-      // Still something open: stand guard again.
-      if (latest.current.needed) {
-        window.history.pushState({ zvDriverGuard: true, tab: latest.current.tab }, '');
-        markerPushed.current = true;
-      }
+      setHandledBacks((count) => count + 1);
     };
     window.addEventListener('popstate', onPop);
     return () => window.removeEventListener('popstate', onPop);
