@@ -37,7 +37,7 @@ describe('DriverShell', () => {
   it('refuses to open an invoice without an active product', async () => {
     const { app } = await driverWorkspace();
     await db.customers.put({
-      ...(await import('../../store')).customerFromRow({
+      ...customerFromRow({
         id: 'c1',
         company_id: 'company-1',
         name: 'بقالية الأمل',
@@ -63,8 +63,6 @@ describe('DriverShell', () => {
     );
     expect((await db.mapPacks.get('suwayda_detailed'))?.active).toBe(true);
     expect((await db.mapPacks.get('suwayda_basic'))?.active).toBe(false);
-    expect(window.localStorage.getItem(MAP_MODE_KEY) ?? fake.services.local.getItem(MAP_MODE_KEY)).toBe(
-      'detailed',
-    );
+    expect(window.localStorage.getItem(MAP_MODE_KEY)).toBe('detailed');
   });
 });
