@@ -167,8 +167,11 @@ describe('offline work of a driver', () => {
       15_000,
       'the first pull',
     );
-    const [me] = await localRows(driver, 'users');
+    const me = (await localRows(driver, 'users')).find(
+      (row) => row.username === demoAccount(backend, 'driver').username,
+    );
     const driverId = text(me?.id);
+    expect(driverId).not.toBe('');
     const customers = (await localRows(driver, 'customers'))
       .filter((row) => row.currency === 'SYP')
       .slice(0, 2);
@@ -182,6 +185,7 @@ describe('offline work of a driver', () => {
     driver.on('request', (request) => {
       if (request.url().includes('apply_outbox_mutation_v1')) mutations.push(request.url());
     });
+
     await driver.getByRole('button', { name: 'حالة الاتصال والمزامنة' }).click();
     await driver.getByRole('switch', { name: 'وضع الاختبار دون إنترنت' }).click();
     await driver.getByText('دون إنترنت').first().waitFor();
