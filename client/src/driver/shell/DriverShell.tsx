@@ -8,7 +8,13 @@ import { useApp } from '../../shell/session/AppContext';
 import { SyncStatusIndicator } from '../../sync/ui/SyncStatusIndicator';
 import { AppLogo } from '../../ui/AppLogo';
 import { haptic } from '../../ui/haptic';
+import { CashboxTab } from '../cashbox/CashboxTab';
+import { CustomersTab } from '../customers/CustomersTab';
+import { PosScreen } from '../pos/PosScreen';
+import { InvoiceReceipt } from '../receipt/InvoiceReceipt';
+import { PrinterSettings } from '../receipt/PrinterSettings';
 import { DayCustomersList } from '../today/DayCustomersList';
+import type { Invoice } from '../../store';
 import { runBackChain, type BackStep } from './backChain';
 import { BottomTabs } from './BottomTabs';
 import { DeviceSettings } from './DeviceSettings';
@@ -35,6 +41,7 @@ export function DriverShell() {
   const [tab, setTab] = useState<DriverTabId>('home');
   const [routeVisited, setRouteVisited] = useState(false);
   const [composition, setComposition] = useState<{ customerId: string; repeat: boolean } | null>(null);
+  const [receipt, setReceipt] = useState<Invoice | null>(null);
   const tabBack = useRef<BackHandler>(null);
   const compositionBack = useRef<BackHandler>(null);
 
@@ -79,12 +86,17 @@ export function DriverShell() {
   );
   const openComposition = composition !== null && compositionCustomer !== undefined ? composition : null;
 
-  const overlayOpen = logoutGuardState.open || openComposition !== null;
+  const overlayOpen = logoutGuardState.open || openComposition !== null || receipt !== null;
   const onBack = useCallback(() => {
     const steps: BackStep[] = [
       () => {
         if (!logoutGuardState.open) return false;
         cancelLogoutGuard();
+        return true;
+      },
+      () => {
+        if (receipt === null) return false;
+        setReceipt(null);
         return true;
       },
       () => {
@@ -100,12 +112,34 @@ export function DriverShell() {
       },
     ];
     return runBackChain(steps);
-  }, [cancelLogoutGuard, openComposition, logoutGuardState.open, tab]);
+  }, [cancelLogoutGuard, openComposition, logoutGuardState.open, receipt, tab]);
   useHistoryMarker(overlayOpen || tab !== 'home', tab, onBack);
 
   const registerTabBack = useCallback((handler: BackHandler) => {
     tabBack.current = handler;
   }, []);
+  const registerCompositionBack = useCallback((handler: BackHandler) => {
+    compositionBack.current = handler;
+  }, []);
+  const finishComposition = useCallback(() => {
+    setComposition(null);
+    setTab('home');
+  }, []);
+
+  if (openComposition !== null) {
+    return (
+      <>
+        <PosScreen
+          customerId={openComposition.customerId}
+          repeatLastOrder={openComposition.repeat}
+          onClose={finishComposition}
+          onCommitted={setReceipt}
+          registerBack={registerCompositionBack}
+        />
+        {receipt ? <InvoiceReceipt invoice={receipt} onClose={() => setReceipt(null)} /> : null}
+      </>
+    );
+  }
 
   return (
     <div className="flex min-h-dvh flex-col pb-20">
@@ -139,9 +173,9 @@ export function DriverShell() {
           </section>
         ) : null}
         {tab === 'customers' ? (
-          <CustomersPanel onStartInvoice={startInvoice} registerBack={registerTabBack} />
+          <CustomersTab onStartInvoice={startInvoice} registerBack={registerTabBack} />
         ) : null}
-        {tab === 'cashbox' ? <DeviceSettings /> : null}
+        {tab === 'cashbox' ? <CashboxTab footer={<DeviceSettings printer={<PrinterSettings />} />} /> : null}
       </main>
       <BottomTabs current={tab} onSelect={selectTab} />
     </div>
@@ -159,13 +193,4 @@ function ManagerButton({ onClick }: { onClick: () => void }) {
       لوحة المدير
     </button>
   );
-}
-
-function CustomersPanel({
-  onStartInvoice,
-}: {
-  onStartInvoice: (customerId: string) => void;
-  registerBack: (handler: BackHandler) => void;
-}) {
-  return <DayCustomersList onStartInvoice={onStartInvoice} />;
 }

@@ -21,6 +21,12 @@ const pushed = (flushed: number, remaining = 0, permanentFailed = 0): PushResult
 const toastTexts = (app: () => { toasts: { message: string }[] }) =>
   app().toasts.map((toast) => toast.message);
 
+/** The sync the loop starts on mount must be over before a test scripts its own answers. */
+async function settleFirstSync(fake: ReturnType<typeof fakeServices>) {
+  await waitFor(() => expect(fake.pullCompany).toHaveBeenCalled());
+  await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
 describe('the push after a write', () => {
   it('sends nothing under the simulated-offline switch and shows the state as saved on the device', async () => {
     const fake = fakeServices();
@@ -45,6 +51,7 @@ describe('triggerSyncNow', () => {
     const fake = fakeServices();
     await storeSignedIn(fake, 'driver');
     const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
     fake.pushOutbox.mockResolvedValue(pushed(3));
     await act(() => app().triggerSyncNow());
     expect(toastTexts(app)).toContain('تمت مزامنة 3 حركة معلّقة بنجاح');
@@ -59,6 +66,7 @@ describe('triggerSyncNow', () => {
     const fake = fakeServices();
     await storeSignedIn(fake, 'driver');
     const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
     fake.pushOutbox.mockResolvedValue(pushed(0, 2, 2));
     await act(() => app().triggerSyncNow(true));
     expect(toastTexts(app)).toContain('توجد 2 حركة تحتاج مراجعة');

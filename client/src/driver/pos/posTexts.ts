@@ -1,0 +1,95 @@
+// The sentences of the invoice composition screens.
+export const posText = {
+  back: 'رجوع',
+  searchPlaceholder: 'ابحث عن مادة...',
+  allGroups: 'الكل',
+  perCarton: 'كرتونة ×',
+  perKg: 'كغ',
+  outOfStock: 'نفد',
+  noMatches: 'لا توجد مواد مطابقة للبحث الحالي',
+  priceUndefined: 'سعر هذه المادة غير محدد بالعملة الحالية',
+  repeatLastOrder: 'تكرار آخر طلب',
+  lastOrderBonusOnly: 'آخر فاتورة لهذا الزبون تحتوي على بونص مجاني فقط',
+  lastOrderUnavailable: 'مواد الطلب السابق غير متوفرة حالياً في الكتالوج النشط',
+  lastOrderLoaded: 'تم تحميل آخر طلب بالأسعار الرسمية الحالية',
+  draftRestoredOverridden: 'تمت استعادة مسودة محفوظة مع الأسعار المعدّلة',
+  draftRestored: 'تمت استعادة مسودة بالأسعار الحالية',
+  clearDraft: 'مسح',
+  draftSavedOnLeave: 'تم حفظ المسودة تلقائياً لهذا الزبون',
+  stockWarning: 'الكمية المطلوبة تتجاوز المخزون المتاح لـ:',
+  bonusTag: '(بونص)',
+  overriddenTag: '(معدّل)',
+  returnTag: 'مرتجع:',
+  netTotal: 'صافي الفاتورة',
+  payAndSave: 'الدفع والحفظ',
+  needOneLine: 'أضف مادة واحدة على الأقل قبل حفظ الفاتورة.',
+
+  modeSale: 'بيع',
+  modeReturn: 'مرتجع',
+  quantity: 'الكمية',
+  weight: 'الوزن (كغ)',
+  kgPrice: 'سعر الكغ:',
+  keyBackspace: 'حذف',
+  keyClear: 'C',
+  bonus: 'بونص مجاني',
+  override: 'تعديل السعر',
+  cancelOverride: 'إلغاء التعديل',
+  overridePrice: 'السعر المعدّل',
+  overrideReason: 'سبب التعديل (اختياري للإدارة)',
+  sellable: 'سليم',
+  damaged: 'تالف',
+  returnReason: 'سبب المرتجع (اختياري)',
+  addLine: 'إضافة للفاتورة',
+  saveLine: 'حفظ التعديل',
+  addReturn: 'إضافة مرتجع',
+  saveReturn: 'حفظ المرتجع',
+  deleteLine: 'حذف السطر',
+  weightRequired: 'يرجى إدخال وزن صحيح أكبر من صفر',
+  overridePriceRequired: 'يرجى إدخال سعر معدّل صحيح أكبر من صفر',
+  overrideInvalid: 'السعر المعدّل غير صالح',
+  salePriceMissing: 'سعر هذه المادة غير محدد بالعملة الحالية — يرجى مراجعة الكتالوج.',
+  returnPriceMissing: 'سعر هذه المادة غير محدد بالعملة الحالية — تعذّر احتساب قيمة المرتجع.',
+
+  checkoutTitle: 'إتمام الفاتورة — ',
+  previousBalance: 'الرصيد السابق',
+  totalBalance: 'الرصيد الإجمالي',
+  emptyCart: 'إفراغ',
+  saveInvoice: 'حفظ الفاتورة',
+  cashInFull: 'نقداً بالكامل',
+  cashOnlyCaption: 'حساب نقدي فقط',
+  onCredit: 'آجل (ذمم)',
+  overLimitCaption: 'تجاوز السقف',
+  paidZeroCaption: 'المدفوع: 0',
+  limitWarning: 'سقف الائتمان لا يكفي لكامل الفاتورة آجلاً',
+  limitLabel: 'السقف: ',
+  excessLabel: ' · التجاوز:',
+  partialPanel: 'دفعة جزئية / ملاحظة',
+  notePanel: 'إضافة ملاحظة',
+  paidAmount: 'المبلغ المدفوع',
+  minimumCash: 'الحد الأدنى نقداً',
+  fullBalance: 'كامل الرصيد',
+  zero: 'صفر',
+  amountUnreadable: 'أدخل مبلغاً رقمياً صحيحاً (أو 0).',
+  balanceDue: 'الرصيد المستحق',
+  confirmTyped: 'تأكيد وحفظ بالمبلغ المدخل',
+  note: 'ملاحظة على الفاتورة (اختياري)',
+  amountRequiredBeforeSave: 'يرجى إدخال مبلغ مدفوع صحيح (أو 0) قبل الحفظ.',
+  saving: 'جاري الحفظ...',
+  commitFailed: 'تعذّر حفظ الفاتورة محلياً — يرجى المحاولة مجدداً.',
+
+  saved: 'تم الحفظ',
+  invoicePrefix: 'فاتورة ',
+  backToRoute: 'العودة للجولة',
+} as const;
+
+export function limitShortfallText(amount: string): string {
+  return `المبلغ المدخل لا يغطي سقف الائتمان — ينقص ${amount} إضافية نقداً.`;
+}
+
+export function cashOnlyRequiredText(amount: string): string {
+  return `هذا الحساب نقدي فقط — يلزم تحصيل ${amount} نقداً على الأقل لإتمام الفاتورة.`;
+}
+
+export function creditExceededText(amount: string): string {
+  return `الرصيد المتبقي يتجاوز سقف الائتمان المسموح للمحل — يلزم تحصيل ${amount} إضافية نقداً.`;
+}
