@@ -51,7 +51,7 @@ fuzz: fuzz-build
 bench: build
 	scripts/setup.sh bench
 	bench/asset_server.sh $(BUILD)
-	cd client && npm run bench:routing
+	cd client && npm run bench:routing && npm run bench:pos
 
 format:
 	scripts/setup.sh lint

@@ -60,4 +60,9 @@ export default defineConfig(
     ignores: ['src/**'],
     languageOptions: { globals: globals.node },
   },
+  {
+    // Benchmark runners: Node, with callbacks that run inside the benchmarked page.
+    files: ['bench/**/*.mjs'],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
 );
