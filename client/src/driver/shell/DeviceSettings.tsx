@@ -5,6 +5,7 @@ import { Settings } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { db } from '../../store';
 import { windowStorage } from '../../shell/browserStorage';
+import { isNativeWrapper } from '../../shell/nativeWrapper';
 import { SignOutButton } from '../../shell/screens/SignOutButton';
 import { useApp } from '../../shell/session/AppContext';
 import { SUPPORT_PHONE, supportChatLink } from '../../shell/supportContact';
@@ -54,6 +55,12 @@ export function DeviceSettings({ printer }: { printer?: ReactNode }) {
             </div>
           ))}
         </section>
+        {isNativeWrapper() ? null : (
+          // Stands in for the downloads and offline-preparation card until that card exists.
+          <p className="rounded-xl bg-brand-soft p-3 text-xs font-bold text-brand-deep">
+            جاهز للعمل دون إنترنت على هذا الجهاز
+          </p>
+        )}
         <footer className="text-center text-xs text-ink-muted">
           Zelvora v1.0
           {chat === '' ? null : (
