@@ -31,6 +31,7 @@ export function ToastStack({
   onAction: (id: string) => void;
 }) {
   return (
+    // Only a notice's action takes presses: the rest must not swallow taps on the controls below.
     <div
       role="status"
       aria-live="polite"
@@ -39,7 +40,7 @@ export function ToastStack({
       {toasts.map((toast) => (
         <div
           key={toast.id}
-          className={`zv-sheet-in pointer-events-auto flex w-full max-w-md items-center gap-3 rounded-2xl border px-4 py-3 text-sm font-bold shadow-lg ${TONES[toast.tone]}`}
+          className={`zv-sheet-in flex w-full max-w-md items-center gap-3 rounded-2xl border px-4 py-3 text-sm font-bold shadow-lg ${TONES[toast.tone]}`}
         >
           <ToneIcon tone={toast.tone} />
           <p className="flex-1">{toast.message}</p>
@@ -47,7 +48,7 @@ export function ToastStack({
             <button
               type="button"
               onClick={() => onAction(toast.id)}
-              className="min-h-11 shrink-0 rounded-xl px-3 text-xs font-extrabold text-brand-deep hover:bg-bg-subtle"
+              className="pointer-events-auto min-h-11 shrink-0 rounded-xl px-3 text-xs font-extrabold text-brand-deep hover:bg-bg-subtle"
             >
               {toast.actionLabel}
             </button>
