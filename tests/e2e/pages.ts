@@ -1,6 +1,7 @@
 // Signing in through the page and reading its local database, shared by the browser suites.
 import type { Page } from 'playwright-core';
 import type { DemoAccount, RunningBackend } from './backend';
+import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/shell/backend/defaultSettings';
 
 export const DRIVER_FRAME = 'واجهة المندوب';
 export const MANAGER_FRAME = 'لوحة إدارة الشركة';
@@ -71,4 +72,23 @@ export async function eventually(
     await new Promise((resolve) => setTimeout(resolve, 150));
   }
   throw new Error(`${what} not reached within ${timeoutMs} ms`);
+}
+
+/** Reads backend rows with the page's own session, as the page would. */
+export function serverRows(page: Page, table: string, ids: string[]): Promise<Record<string, unknown>[]> {
+  return page.evaluate(
+    async ({ name, list, key }) => {
+      const session = JSON.parse(localStorage.getItem('zv_v1_customer_auth') ?? '{}') as {
+        access_token?: string;
+      };
+      const response = await fetch(
+        `http://127.0.0.1:54321/rest/v1/${name}?select=*&id=in.(${list.join(',')})`,
+        {
+          headers: { apikey: key, authorization: `Bearer ${session.access_token ?? ''}` },
+        },
+      );
+      return (await response.json()) as Record<string, unknown>[];
+    },
+    { name: table, list: ids, key: DEFAULT_PUBLISHABLE_KEY },
+  );
 }

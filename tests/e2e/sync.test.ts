@@ -5,7 +5,6 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend, type RunningBackend } from './backend';
 import { launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
-import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/shell/backend/defaultSettings';
 import {
   DRIVER_FRAME,
   MANAGER_FRAME,
@@ -14,6 +13,7 @@ import {
   localRows,
   putLocalRows,
   signIn,
+  serverRows,
 } from './pages';
 
 let host: RunningHost;
@@ -129,25 +129,6 @@ function outboxRow(
     nextRetryAt: 0,
     permanentFailure: false,
   };
-}
-
-/** Reads backend rows with the page's own session, as the page would. */
-function serverRows(page: Page, table: string, ids: string[]): Promise<Row[]> {
-  return page.evaluate(
-    async ({ name, list, key }) => {
-      const session = JSON.parse(localStorage.getItem('zv_v1_customer_auth') ?? '{}') as {
-        access_token?: string;
-      };
-      const response = await fetch(
-        `http://127.0.0.1:54321/rest/v1/${name}?select=*&id=in.(${list.join(',')})`,
-        {
-          headers: { apikey: key, authorization: `Bearer ${session.access_token ?? ''}` },
-        },
-      );
-      return (await response.json()) as Record<string, unknown>[];
-    },
-    { name: table, list: ids, key: DEFAULT_PUBLISHABLE_KEY },
-  );
 }
 
 describe('offline work of a driver', () => {

@@ -152,6 +152,7 @@ function ItemList({ view }: { view: InvoiceView }) {
   );
 }
 
+/** A total keeps its figures and currency on one line; the label wraps instead. */
 function TotalRow({
   label,
   amount,
@@ -169,7 +170,7 @@ function TotalRow({
       data-testid="receipt-total"
     >
       <dt>{label}</dt>
-      <dd>
+      <dd className="whitespace-nowrap">
         <MoneyText value={amount} cur={view.currency} />
       </dd>
     </div>
@@ -226,7 +227,7 @@ export function ReceiptSheet({ view, company, paper, voided }: ReceiptSheetProps
           data-testid="receipt-total"
         >
           <dt>{t.balanceDue}</dt>
-          <dd>
+          <dd className="whitespace-nowrap">
             <MoneyText value={view.newBalanceDueMinor} cur={view.currency} />
           </dd>
         </div>
