@@ -34,7 +34,11 @@ describe('auth-login', () => {
     const { status, data } = await callLogin(backend.url, loginBody(driver.username, PASSWORD));
     expect(status).toBe(200);
     expect(data.ok).toBe(true);
-    expect(data.session).toMatchObject({ token_type: 'bearer', expires_in: 3600 });
+    expect(data.session.token_type).toBe('bearer');
+    // The remaining lifetime in whole seconds: the answer may leave a second after the tokens were made.
+    expect(data.session.expires_in).toBeGreaterThanOrEqual(3599);
+    expect(data.session.expires_in).toBeLessThanOrEqual(3600);
+    expect(data.session.expires_at - data.session.expires_in).toBeLessThanOrEqual(Date.now() / 1000 + 1);
     expect(typeof data.session.access_token).toBe('string');
     expect(typeof data.session.refresh_token).toBe('string');
     expect(data.session.expires_at).toBeGreaterThan(Date.now() / 1000 + 3500);
