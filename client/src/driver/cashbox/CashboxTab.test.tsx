@@ -98,7 +98,8 @@ describe('CashboxTab', () => {
       dateStr: '2025-03-01',
     });
     await open(fake);
-    expect(within(closeSection()).getByText('مُعاد للمراجعة')).toBeTruthy();
+    // The settlements are read by a query of their own, which may answer after the day's list.
+    expect(await within(closeSection()).findByText('مُعاد للمراجعة')).toBeTruthy();
     expect(within(closeSection()).getByText('ملاحظة الإدارة: ينقص 5000')).toBeTruthy();
 
     fireEvent.click(screen.getByRole('button', { name: 'تسجيل فرق / ملاحظة' }));
@@ -130,7 +131,7 @@ describe('CashboxTab', () => {
 
   it('records an expense from the dialog with the default fuel description', async () => {
     await open(await seed());
-    fireEvent.click(screen.getByRole('button', { name: 'مصروف' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'مصروف' }));
     const dialog = await screen.findByRole('dialog', { name: 'تسجيل مصروف يومي' });
     fireEvent.change(within(dialog).getByLabelText('المبلغ'), { target: { value: '0' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'تأكيد تسجيل المصروف' }));
