@@ -238,32 +238,26 @@ export function placeSaleLine(
   line: InvoiceLine,
   editingId: string | null,
 ): InvoiceLine[] {
-  const twin = lines.find(
+  return placeLine(
+    lines,
+    line,
+    editingId,
     (other) =>
-      other.id !== editingId &&
       other.productId === line.productId &&
       other.unit === line.unit &&
       other.isBonusFree === line.isBonusFree &&
       other.soldUnitPriceMinor === line.soldUnitPriceMinor,
+    (twin) => {
+      const reason = line.overrideReason ?? twin.overrideReason;
+      const joined = orderSaleLine({
+        ...line,
+        ...mergeAmounts(twin, line),
+        id: twin.id,
+        ...(line.isPriceOverridden && reason !== undefined ? { overrideReason: reason } : {}),
+      });
+      return { ...joined, lineTotalMinor: saleLineTotal(joined) };
+    },
   );
-  if (twin === undefined) {
-    if (editingId !== null && lines.some((other) => other.id === editingId)) {
-      return lines.map((other) => (other.id === editingId ? { ...line, id: editingId } : other));
-    }
-    return [...lines, line];
-  }
-  const merged = mergeAmounts(twin, line);
-  const reason = line.overrideReason ?? twin.overrideReason;
-  const joined = orderSaleLine({
-    ...line,
-    ...merged,
-    id: twin.id,
-    ...(line.isPriceOverridden && reason !== undefined ? { overrideReason: reason } : {}),
-  });
-  const result = { ...joined, lineTotalMinor: saleLineTotal(joined) };
-  return lines
-    .filter((other) => other.id !== editingId)
-    .map((other) => (other.id === twin.id ? result : other));
 }
 
 /** Puts a confirmed return line into the list: it joins one of the same product, unit and condition. */
@@ -272,30 +266,47 @@ export function placeReturnLine(
   line: InvoiceReturn,
   editingId: string | null,
 ): InvoiceReturn[] {
-  const twin = returns.find(
+  return placeLine(
+    returns,
+    line,
+    editingId,
     (other) =>
-      other.id !== editingId &&
-      other.productId === line.productId &&
-      other.unit === line.unit &&
-      other.condition === line.condition,
+      other.productId === line.productId && other.unit === line.unit && other.condition === line.condition,
+    (twin) => {
+      const reason = line.reason ?? twin.reason;
+      const joined = orderReturnLine({
+        ...line,
+        ...mergeAmounts(twin, line),
+        id: twin.id,
+        ...(reason === undefined ? {} : { reason }),
+      });
+      return { ...joined, lineTotalMinor: returnLineTotal(joined) };
+    },
   );
+}
+
+/**
+ * The shared placing rule: a line joins its twin (taking the twin's place, the edited line
+ * dropped), else replaces the edited line, else comes last.
+ */
+function placeLine<T extends { id: string }>(
+  list: readonly T[],
+  line: T,
+  editingId: string | null,
+  isTwin: (other: T) => boolean,
+  join: (twin: T) => T,
+): T[] {
+  const twin = list.find((other) => other.id !== editingId && isTwin(other));
   if (twin === undefined) {
-    if (editingId !== null && returns.some((other) => other.id === editingId)) {
-      return returns.map((other) => (other.id === editingId ? { ...line, id: editingId } : other));
+    if (editingId !== null && list.some((other) => other.id === editingId)) {
+      return list.map((other) => (other.id === editingId ? { ...line, id: editingId } : other));
     }
-    return [...returns, line];
+    return [...list, line];
   }
-  const reason = line.reason ?? twin.reason;
-  const joined = orderReturnLine({
-    ...line,
-    ...mergeAmounts(twin, line),
-    id: twin.id,
-    ...(reason === undefined ? {} : { reason }),
-  });
-  const result = { ...joined, lineTotalMinor: returnLineTotal(joined) };
-  return returns
+  const joined = join(twin);
+  return list
     .filter((other) => other.id !== editingId)
-    .map((other) => (other.id === twin.id ? result : other));
+    .map((other) => (other.id === twin.id ? joined : other));
 }
 
 function mergeAmounts(old: Quantities, added: Quantities): Quantities {
