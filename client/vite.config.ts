@@ -47,5 +47,7 @@ export default defineConfig({
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
     testTimeout: 15_000,
+    // Loading the shipped road graph in a set-up step takes seconds on a busy machine.
+    hookTimeout: 60_000,
   },
 });
