@@ -1,6 +1,6 @@
 // One page-wide stack of open layers (dialogs, sheets, popovers): only the top layer answers
 // Escape and keeps the focus, and the page stops scrolling while any layer is open.
-import { createContext, useContext, useEffect, useRef, type RefObject } from 'react';
+import { createContext, useContext, useEffect, useLayoutEffect, useRef, type RefObject } from 'react';
 
 export interface ModalLayerOptions {
   trapFocus?: boolean;
@@ -80,7 +80,7 @@ export function useModalLayer(
 ): void {
   const depth = useContext(LayerDepthContext);
   const latest = useRef({ onClose, preventClose });
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { onClose, preventClose };
   });
 

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { act, cleanup, renderHook } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
+import { useEffect, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useBusyAction } from './useBusyAction';
 
@@ -86,5 +87,24 @@ describe('useBusyAction', () => {
       answer = await hook.result.current.run();
     });
     expect(answer).toBe('new');
+  });
+
+  it('runs the action of the screen on show when tapped the moment it appears', async () => {
+    // A data update (not a tap) renders the new screen; React runs its later effects only after
+    // the browser has had a turn, and a tap may come first.
+    const shared: string[] = [];
+    function Share() {
+      const [phone, setPhone] = useState('');
+      useEffect(() => {
+        const timer = setTimeout(() => setPhone('0933'));
+        return () => clearTimeout(timer);
+      }, []);
+      const share = useBusyAction(() => shared.push(phone));
+      return phone === '' ? null : <button onClick={() => void share.run()}>{phone}</button>;
+    }
+    render(<Share />);
+    fireEvent.click(await screen.findByRole('button', { name: '0933' }));
+    await act(() => Promise.resolve());
+    expect(shared).toEqual(['0933']);
   });
 });

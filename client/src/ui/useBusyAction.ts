@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 
 export const DEFAULT_COOL_DOWN_MS = 700;
 
@@ -17,7 +17,9 @@ export function useBusyAction<A extends unknown[], R>(
   const mounted = useRef(true);
   const [busy, setBusy] = useState(false);
 
-  useEffect(() => {
+  // Set while the render commits: a tap on a screen just shown by a data update can come before
+  // React's passive effects, and would otherwise run the previous screen's action.
+  useLayoutEffect(() => {
     latest.current = action;
   });
   useEffect(() => {

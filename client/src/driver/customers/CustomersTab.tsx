@@ -1,7 +1,7 @@
 // The driver's customers: search, pending shop requests, the list, and the dialogs on a shop.
 import { useLiveQuery } from 'dexie-react-hooks';
 import { FileText, HandCoins, Plus, Search, Store } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { db, type Customer } from '../../store';
 import { useApp } from '../../shell/session/AppContext';
 import { Badge, Button, EmptyState } from '../../ui';
@@ -61,7 +61,7 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
   const hasLayers = layers.length > 0;
   // The shell may pass a new function on every render; only a change of state re-registers.
   const registerRef = useRef(registerBack);
-  useEffect(() => {
+  useLayoutEffect(() => {
     registerRef.current = registerBack;
   });
   useEffect(() => {

@@ -2,7 +2,7 @@
 // the line editor and the checkout, then the saved state of the stored invoice.
 import { useLiveQuery } from 'dexie-react-hooks';
 import { ArrowRight, CheckCircle2, Repeat } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Invoice, InvoiceLine, InvoiceReturn, Product } from '../../store';
 import { useApp } from '../../shell/session/AppContext';
 import { READ_ONLY_IMPERSONATION } from '../../shell/session/writeContext';
@@ -176,7 +176,7 @@ export function PosScreen({
   const saving = commit.busy;
 
   const back = useRef<() => boolean>(() => false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     back.current = () => {
       if (editor !== null) {
         setEditor(null);
@@ -198,7 +198,7 @@ export function PosScreen({
 
   // The row actions stay the same object so that a change to one row leaves the others alone.
   const latest = useRef({ cart, context });
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { cart, context };
   });
   const actions = useMemo<ProductRowActions>(() => {

@@ -1,6 +1,6 @@
 // One history entry stands between the workspace and leaving the page while something is open,
 // so the browser's back (or the Android back button) closes it instead of leaving.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { nativePlugin } from '../../shell/nativeWrapper';
 
 interface AppPlugin {
@@ -26,7 +26,7 @@ export function useHistoryMarker(needed: boolean, tab: string, onBack: () => boo
   const skipNextPop = useRef(false);
   // Counts handled back actions, so the marker is put back when something is still open.
   const [handledBacks, setHandledBacks] = useState(0);
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { onBack, needed, tab };
   });
 

@@ -1,6 +1,6 @@
 // The application context, session side: who is signed in, the support view and driving mode,
 // the route target, toasts, and the session's reactions to the backend's authentication events.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { readKey, removeKey, writeKey } from '../browserStorage';
 import { useTheme } from '../useTheme';
 import { AppContext, type AppContextValue, type SignInResult } from './AppContext';
@@ -81,7 +81,7 @@ export function AppProvider({ services, children }: { services: AppServices; chi
 
   // Event handlers see the latest state without being registered again.
   const latest = useRef({ activeCompany, effectiveUser, currentUser, impersonation, isOnline });
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { activeCompany, effectiveUser, currentUser, impersonation, isOnline };
   });
   useEffect(() => {

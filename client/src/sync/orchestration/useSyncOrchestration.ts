@@ -2,7 +2,7 @@
 // the push after each write, the manual sync, the background loop, the safe sign-out and the
 // emergency copy.
 import { useLiveQuery } from 'dexie-react-hooks';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Company, SyncState, User } from '../../store';
 import type { LogoutGuardState } from '../../shell/session/AppContext';
 import type { AppServices } from '../../shell/session/services';
@@ -64,7 +64,7 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
   );
 
   const latest = useRef({ session, isOnline, simulatedOffline, guardOpen: input.logoutGuardOpen });
-  useEffect(() => {
+  useLayoutEffect(() => {
     latest.current = { session, isOnline, simulatedOffline, guardOpen: input.logoutGuardOpen };
   });
 
