@@ -212,7 +212,9 @@ async function benchScreen(root: HTMLElement) {
       const valueSetter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value');
       const setValue = (value: string) => valueSetter?.set?.call(search, value);
       for (const text of KEYSTROKES) {
-        const expected = names.filter((name) => matchesSearchQuery(name, text)).length;
+        // The leading space changes no answer but keeps this count out of the texts the search
+        // remembers, so the screen meets the first keystroke cold, as a driver's device does.
+        const expected = names.filter((name) => matchesSearchQuery(` ${name}`, text)).length;
         const start = performance.now();
         setValue(text);
         search.dispatchEvent(new Event('input', { bubbles: true }));

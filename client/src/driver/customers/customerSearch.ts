@@ -1,15 +1,16 @@
 // Which shops the search box keeps: active ones of the company whose name, area or phone match.
 import type { Customer, ShopRequest } from '../../store';
-import { matchesSearchQuery } from '../../map/search';
+import { queryMatcher } from '../../map/search';
 
 export const PENDING_REQUESTS_SHOWN = 4;
 
 export function searchCustomers(customers: Customer[], companyId: string, query: string): Customer[] {
+  const matches = queryMatcher(query);
   return customers.filter(
     (customer) =>
       customer.companyId === companyId &&
       customer.isActive &&
-      [customer.name, customer.area, customer.phone].some((text) => matchesSearchQuery(text, query)),
+      [customer.name, customer.area, customer.phone].some(matches),
   );
 }
 

@@ -2,18 +2,16 @@
 // price and stock texts in the invoice currency.
 import type { Product, ProductGroup } from '../../store';
 import { formatMilliGrouped } from '../../store';
-import { matchesSearchQuery } from '../../map/search';
+import { queryMatcher } from '../../map/search';
 import { splitCartonsPieces } from '../invoice';
 import { posText } from './posTexts';
 
 export const ALL_GROUPS = '';
 
 export function visibleProducts(products: readonly Product[], groupId: string, query: string): Product[] {
-  const searching = query.trim() !== '';
+  const matches = queryMatcher(query);
   return products.filter(
-    (product) =>
-      (groupId === ALL_GROUPS || product.groupId === groupId) &&
-      (!searching || matchesSearchQuery(product.name, query)),
+    (product) => (groupId === ALL_GROUPS || product.groupId === groupId) && matches(product.name),
   );
 }
 

@@ -1,12 +1,14 @@
 // The catalogue rows matching the group and the search text. Matching a long catalogue against
-// a typed query takes longer than a keystroke may, so a search runs in slices between frames,
-// shows what it has found so far, and is dropped as soon as the query changes.
+// a typed query can take longer than a keystroke may, so a search runs in time-boxed turns,
+// shows what it has found so far between them, and is dropped as soon as the query changes.
 import { useEffect, useMemo, useState } from 'react';
 import type { Product } from '../../store';
 import { ALL_GROUPS, visibleProducts } from './catalogueRows';
 
-/** Products matched per slice: a few milliseconds of work. */
+/** Products matched between looks at the clock. */
 export const SEARCH_SLICE = 1000;
+/** Work per turn before the page gets the thread back: half a frame. */
+const TURN_BUDGET_MS = 8;
 
 export interface ProductSearch {
   products: Product[];
@@ -37,18 +39,22 @@ export function useProductSearch(
     let next = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const matches: Product[] = [];
-    const slice = () => {
-      const end = Math.min(next + SEARCH_SLICE, inGroup.length);
+    // Timers nested this deep wait at least 4 ms each, so a turn does as much as its budget allows.
+    const turn = () => {
+      const started = performance.now();
       const before = matches.length;
-      matches.push(...visibleProducts(inGroup.slice(next, end), ALL_GROUPS, query));
-      next = end;
+      do {
+        const end = Math.min(next + SEARCH_SLICE, inGroup.length);
+        matches.push(...visibleProducts(inGroup.slice(next, end), ALL_GROUPS, query));
+        next = end;
+      } while (next < inGroup.length && performance.now() - started < TURN_BUDGET_MS);
       const complete = next >= inGroup.length;
       if (complete || matches.length > before) {
         setFound({ key: `${groupId}|${query}`, products: [...matches], complete });
       }
-      if (!complete) timer = setTimeout(slice, 0);
+      if (!complete) timer = setTimeout(turn, 0);
     };
-    timer = setTimeout(slice, 0);
+    timer = setTimeout(turn, 0);
     return () => clearTimeout(timer);
   }, [inGroup, groupId, query, searching]);
 

@@ -1,6 +1,6 @@
 // Arabic- and phone-aware text search for every search box, and the region's place list.
 export { normalizeSearchText } from './normalizeSearchText';
-export { matchesSearchQuery, toMatchForm } from './matchesSearchQuery';
+export { matchesSearchQuery, queryMatcher, toMatchForm } from './matchesSearchQuery';
 export { nameForms } from './nameForms';
 export { withinOneEdit } from './withinOneEdit';
 export {

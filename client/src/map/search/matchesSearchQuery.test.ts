@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { matchesSearchQuery, toMatchForm } from './matchesSearchQuery';
+import { matchesSearchQuery, queryMatcher, toMatchForm } from './matchesSearchQuery';
 
 describe('toMatchForm', () => {
   it('folds hamza seats and turns punctuation runs into single spaces', () => {
@@ -54,5 +54,18 @@ describe('matchesSearchQuery', () => {
     it('does not treat two digits as a phone number', () => {
       expect(matchesSearchQuery('+963 933', '09')).toBe(false);
     });
+  });
+});
+
+describe('queryMatcher', () => {
+  it('keeps the same answers over a list searched again, with texts it has seen before', () => {
+    const texts = ['مؤسسة النور', 'المزرعة', '+963 933 123 456', '', null, 'مطعم الشام', 'مطعم الشام'];
+    const answers = (query: string) => texts.map(queryMatcher(query));
+    for (const query of ['موسسه', 'مزرعه', '0933123456', 'مطمع', '', 'شام']) {
+      const expected = texts.map((text) => matchesSearchQuery(text, query));
+      expect(answers(query)).toEqual(expected);
+      expect(answers(query)).toEqual(expected);
+    }
+    expect(answers('مطمع')).toEqual([false, false, false, false, false, true, true]);
   });
 });

@@ -27,22 +27,51 @@ function phoneVariants(digits: string): string[] {
   return [];
 }
 
-function matchesPhone(text: string, query: string): boolean {
-  const digits = query.replace(PHONE_FILLER, '');
-  if (!/^\d{3,}$/.test(digits)) return false;
-  const compact = text.replace(PHONE_FILLER, '');
-  if (compact.includes(digits)) return true;
-  const texts = [compact, compact.replace(INTERNATIONAL_PREFIX, '09')];
-  return phoneVariants(digits).some((variant) => texts.some((candidate) => candidate.includes(variant)));
-}
-
 function wordsOf(text: string): string[] {
   return text.split(/[\s\-_]+/).filter((word) => word !== '');
 }
 
-function matchesTextWord(word: string, queryWord: string): boolean {
+/** A query in match form with what every text is tested against, worked out once. */
+interface PreparedQuery {
+  form: string;
+  /** The typed digits when the query reads as a phone number. */
+  phoneDigits: string | undefined;
+  phoneVariants: string[];
+  words: { word: string; letters: number }[];
+}
+
+function prepareQuery(form: string): PreparedQuery {
+  const digits = form.replace(PHONE_FILLER, '');
+  const phone = /^\d{3,}$/.test(digits);
+  return {
+    form,
+    phoneDigits: phone ? digits : undefined,
+    phoneVariants: phone ? phoneVariants(digits) : [],
+    words: wordsOf(form).map((word) => ({ word, letters: Array.from(word).length })),
+  };
+}
+
+interface MatchText {
+  form: string;
+  words: string[];
+}
+
+function matchText(text: unknown): MatchText {
+  const form = toMatchForm(text);
+  return { form, words: wordsOf(form) };
+}
+
+function matchesPhone(text: string, query: PreparedQuery): boolean {
+  const digits = query.phoneDigits;
+  if (digits === undefined) return false;
+  const compact = text.replace(PHONE_FILLER, '');
+  if (compact.includes(digits)) return true;
+  const texts = [compact, compact.replace(INTERNATIONAL_PREFIX, '09')];
+  return query.phoneVariants.some((variant) => texts.some((candidate) => candidate.includes(variant)));
+}
+
+function matchesTextWord(word: string, queryWord: string, length: number): boolean {
   if (word.startsWith(queryWord)) return true;
-  const length = Array.from(queryWord).length;
   const letters = Array.from(word);
   const prefix = (n: number) => letters.slice(0, n).join('');
   return (
@@ -53,20 +82,43 @@ function matchesTextWord(word: string, queryWord: string): boolean {
   );
 }
 
-function matchesWords(text: string, query: string): boolean {
-  const textWords = wordsOf(text);
-  return wordsOf(query).every(
-    (queryWord) =>
-      text.includes(queryWord) ||
-      (Array.from(queryWord).length >= 3 && textWords.some((word) => matchesTextWord(word, queryWord))),
+function matchesWords(text: MatchText, query: PreparedQuery): boolean {
+  return query.words.every(
+    ({ word: queryWord, letters }) =>
+      text.form.includes(queryWord) ||
+      (letters >= 3 && text.words.some((word) => matchesTextWord(word, queryWord, letters))),
   );
 }
 
+function matchesPrepared(text: MatchText, query: PreparedQuery): boolean {
+  if (text.form === '') return false;
+  if (text.form.includes(query.form)) return true;
+  return matchesPhone(text.form, query) || matchesWords(text, query);
+}
+
+// Lists are searched again on every keystroke; their texts change far less often than the query.
+const MATCH_TEXT_CACHE_LIMIT = 100_000;
+const matchTexts = new Map<string, MatchText>();
+
+function rememberedMatchText(text: unknown): MatchText {
+  if (typeof text !== 'string') return matchText(text);
+  let prepared = matchTexts.get(text);
+  if (prepared === undefined) {
+    if (matchTexts.size >= MATCH_TEXT_CACHE_LIMIT) matchTexts.clear();
+    prepared = matchText(text);
+    matchTexts.set(text, prepared);
+  }
+  return prepared;
+}
+
+/** The test for one query, to run over many texts. */
+export function queryMatcher(query: unknown): (text: unknown) => boolean {
+  const form = toMatchForm(query);
+  if (form === '') return () => true;
+  const prepared = prepareQuery(form);
+  return (text) => matchesPrepared(rememberedMatchText(text), prepared);
+}
+
 export function matchesSearchQuery(text: unknown, query: unknown): boolean {
-  const q = toMatchForm(query);
-  if (q === '') return true;
-  const t = toMatchForm(text);
-  if (t === '') return false;
-  if (t.includes(q)) return true;
-  return matchesPhone(t, q) || matchesWords(t, q);
+  return queryMatcher(query)(text);
 }
