@@ -124,7 +124,10 @@ function randomRoadPoint(graph: RoadGraph, random: () => number): LatLng {
   return [aLat + t * (bLat - aLat), aLng + t * (bLng - aLng)];
 }
 
-describe('routing on the shipped graph', () => {
+// Hundreds of searches over the real graph: seconds on a quiet machine, many more on a busy one.
+const PROPERTY_RUN_MS = 60_000;
+
+describe('routing on the shipped graph', { timeout: PROPERTY_RUN_MS }, () => {
   let graph: RoadGraph;
   let tables: Tables;
   const pairs: { from: LatLng; to: LatLng; a: RoadSnap; b: RoadSnap; reference: number }[] = [];

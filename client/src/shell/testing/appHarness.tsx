@@ -7,6 +7,10 @@ import { useApp, type AppContextValue } from '../session/AppContext';
 import { AppProvider } from '../session/AppProvider';
 import { SESSION_USER_KEY } from '../session/storageKeys';
 import { fakeServices } from './fakeServices';
+// The page loads each workspace lazily. Loading them with the harness, while a test file is
+// collected, keeps their first transform (seconds on a busy machine) out of every test's waits.
+import '../../driver/DriverShell';
+import '../../manager/ManagerShell';
 
 export type FakeServices = ReturnType<typeof fakeServices>;
 
