@@ -37,7 +37,13 @@ interface PreparedQuery {
   /** The typed digits when the query reads as a phone number. */
   phoneDigits: string | undefined;
   phoneVariants: string[];
-  words: { word: string; letters: number }[];
+  words: QueryWord[];
+}
+
+interface QueryWord {
+  word: string;
+  letters: number;
+  leading: [number | undefined, number | undefined];
 }
 
 function prepareQuery(form: string): PreparedQuery {
@@ -47,7 +53,11 @@ function prepareQuery(form: string): PreparedQuery {
     form,
     phoneDigits: phone ? digits : undefined,
     phoneVariants: phone ? phoneVariants(digits) : [],
-    words: wordsOf(form).map((word) => ({ word, letters: Array.from(word).length })),
+    words: wordsOf(form).map((word) => ({
+      word,
+      letters: Array.from(word).length,
+      leading: leadingPair(word),
+    })),
   };
 }
 
@@ -70,23 +80,42 @@ function matchesPhone(text: string, query: PreparedQuery): boolean {
   return query.phoneVariants.some((variant) => texts.some((candidate) => candidate.includes(variant)));
 }
 
-function matchesTextWord(word: string, queryWord: string, length: number): boolean {
-  if (word.startsWith(queryWord)) return true;
+/** The first two characters, as code points. */
+function leadingPair(text: string): [number | undefined, number | undefined] {
+  const first = text.codePointAt(0);
+  if (first === undefined) return [undefined, undefined];
+  return [first, text.codePointAt(first > 0xffff ? 2 : 1)];
+}
+
+/**
+ * Whether a word may be within one slip of the query word (or of a prefix of it) at all: a single
+ * slip keeps the first character, or the second, or swaps the two, or moves them by one place.
+ * Most words of a list fail here, before any letter-by-letter comparison.
+ */
+function mayBeOneSlip(word: string, [q0, q1]: readonly [number | undefined, number | undefined]): boolean {
+  const [w0, w1] = leadingPair(word);
+  return w0 === q0 || w1 === q1 || w0 === q1 || w1 === q0;
+}
+
+function matchesTextWord(word: string, queryWord: QueryWord): boolean {
+  const { word: typed, letters: length, leading } = queryWord;
+  if (word.startsWith(typed)) return true;
+  if (!mayBeOneSlip(word, leading)) return false;
   const letters = Array.from(word);
   const prefix = (n: number) => letters.slice(0, n).join('');
   return (
-    withinOneEdit(prefix(length), queryWord) ||
-    withinOneEdit(prefix(length + 1), queryWord) ||
-    (length >= 4 && withinOneEdit(prefix(length - 1), queryWord)) ||
-    withinOneEdit(word, queryWord)
+    withinOneEdit(prefix(length), typed) ||
+    withinOneEdit(prefix(length + 1), typed) ||
+    (length >= 4 && withinOneEdit(prefix(length - 1), typed)) ||
+    withinOneEdit(word, typed)
   );
 }
 
 function matchesWords(text: MatchText, query: PreparedQuery): boolean {
   return query.words.every(
-    ({ word: queryWord, letters }) =>
-      text.form.includes(queryWord) ||
-      (letters >= 3 && text.words.some((word) => matchesTextWord(word, queryWord, letters))),
+    (queryWord) =>
+      text.form.includes(queryWord.word) ||
+      (queryWord.letters >= 3 && text.words.some((word) => matchesTextWord(word, queryWord))),
   );
 }
 
