@@ -86,6 +86,7 @@ void gracefulShutdown(HttpServer& httpSrv, platform::TrayHandle* tray,
 }  // namespace
 
 int runHost(std::span<const std::string> args, const server::FileTree& embedded) {
+  platform::UseUntranslatedStandardOutput();
   const ParsedOptions parsed = parseOptions(args);
   switch (parsed.status) {
     case ParsedOptions::Status::kHelp:

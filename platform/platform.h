@@ -18,6 +18,10 @@ namespace zelvora::platform {
 // Full path of the running executable; empty when it cannot be resolved.
 std::string ExecutablePath();
 
+// Standard output passes its bytes as written: the ready line ends in "\n" on every system,
+// where Windows would otherwise write "\r\n".
+void UseUntranslatedStandardOutput();
+
 // A top-level window; 0 means none.
 using WindowHandle = std::uintptr_t;
 

@@ -28,6 +28,8 @@ std::string ExecutablePath() {
   return error ? std::string() : path.string();
 }
 
+void UseUntranslatedStandardOutput() {}
+
 LaunchResult LaunchDesktopWindow(const std::string& url) {
   std::cerr << "Zelvora: open " << url << " in your browser\n";
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
@@ -60,9 +62,10 @@ void ShowInfoMessageBox(const std::string& title, const std::string& text) {
 }
 
 // The actions are taken by value because the Windows tray keeps them.
-std::unique_ptr<TrayHandle> StartTray(const std::string&,
-                                      std::function<void()>,  // NOLINT(performance-unnecessary-value-param)
-                                      std::function<void()>) {  // NOLINT(performance-unnecessary-value-param)
+std::unique_ptr<TrayHandle> StartTray(
+    const std::string&,
+    std::function<void()>,    // NOLINT(performance-unnecessary-value-param)
+    std::function<void()>) {  // NOLINT(performance-unnecessary-value-param)
   return std::make_unique<NoTray>();
 }
 

@@ -74,16 +74,17 @@ equals() { [[ $1 == "$2" ]]; }
 equals_count() { [[ $(count_logged "$1") == "$2" ]]; }
 
 echo "== version"
-version=$(wine "$drive/Zelvora_v1.0_x64.exe" -version 2>/dev/null | tr -d '\r')
+version=$(wine "$drive/Zelvora_v1.0_x64.exe" -version 2>/dev/null)
 check "-version prints 'Zelvora v1.0'" equals "$version" "Zelvora v1.0"
 
 echo "== headless"
 wine "$drive/Zelvora_v1.0_x64.exe" -headless -port 0 >"$drive/headless.out" 2>"$drive/headless.err" &
 headless_pid=$!
 wait_until 30 grep -q '^READY ' "$drive/headless.out"
-ready=$(tr -d '\r' <"$drive/headless.out")
+ready=$(<"$drive/headless.out")
 check "-headless -port 0 prints only its ready line" \
   bash -c "[[ '$ready' =~ ^READY\ http://127\.0\.0\.1:[0-9]+$ ]]"
+check "the ready line ends in a bare line feed" cmp -s "$drive/headless.out" <(printf '%s\n' "$ready")
 url=${ready#READY }
 port=${url##*:}
 info=$(curl -s --max-time 5 "$url/__zv_desktop.json")
