@@ -3,6 +3,7 @@ import { defineConfig } from 'eslint/config';
 import globals from 'globals';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
+import { layersPlugin } from './eslint/layers.js';
 
 export default defineConfig(
   { ignores: ['node_modules', 'dist'] },
@@ -25,16 +26,22 @@ export default defineConfig(
     },
   },
   {
-    // The store and the pure rules run without React, so tests and workers can use them.
-    files: ['src/store/**/*.ts'],
+    // core, ui, app, map and the two workspaces import only the layers beneath them.
+    files: ['src/**/*.{ts,tsx}'],
+    plugins: { zelvora: layersPlugin },
+    rules: { 'zelvora/layers': 'error' },
+  },
+  {
+    // The core runs without React, so tests, workers and both workspaces share it.
+    files: ['src/core/**/*.ts'],
     rules: {
       'no-restricted-imports': [
         'error',
         {
           patterns: [
             {
-              group: ['react', 'react-dom', 'react-dom/*', 'dexie-react-hooks'],
-              message: 'The store imports no React.',
+              group: ['react', 'react-dom', 'react-dom/*', 'dexie-react-hooks', 'lucide-react'],
+              message: 'The core imports no React.',
             },
           ],
         },
@@ -50,6 +57,7 @@ export default defineConfig(
     // Node-side code: build configuration, tooling and the browser suite (linted from tests/e2e).
     files: [
       'scripts/**/*.mjs',
+      'eslint/**/*.js',
       '*.config.{js,ts}',
       'host.ts',
       'backend.ts',

@@ -2,9 +2,9 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
 import './ui/ui.css';
-import { installChunkReloadRecovery } from './shell/chunkReload';
-import { Root } from './shell/Root';
-import { browserServices } from './shell/session/browserServices';
+import { installChunkReloadRecovery } from './app/chunkReload';
+import { Root } from './app/Root';
+import { browserServices } from './app/session/browserServices';
 
 installChunkReloadRecovery({
   addEventListener: (type, listener) => window.addEventListener(type, listener),

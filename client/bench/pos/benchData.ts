@@ -6,7 +6,7 @@ import {
   productFromRow,
   userFromRow,
   type ZelvoraDatabase,
-} from '../../src/store';
+} from '../../src/core/store';
 
 export const COMPANY_ID = 'bench-company';
 export const DRIVER_ID = 'bench-driver';

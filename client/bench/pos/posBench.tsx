@@ -2,17 +2,17 @@
 // keystroke over 20,000 products, and storing an invoice with 10,000 invoices on the device — each
 // beside a baseline of the raw IndexedDB work underneath.
 import { createRoot } from 'react-dom/client';
-import { db, newId, type Invoice } from '../../src/store';
-import { AppProvider } from '../../src/shell/session/AppProvider';
-import { useApp } from '../../src/shell/session/AppContext';
-import type { AppServices } from '../../src/shell/session/services';
-import { SESSION_USER_KEY } from '../../src/shell/session/storageKeys';
-import { windowStorage } from '../../src/shell/browserStorage';
-import { commitDriverInvoice } from '../../src/driver/invoice/commitDriverInvoice';
-import { PosScreen } from '../../src/driver/pos/PosScreen';
+import { db, newId, type Invoice } from '../../src/core/store';
+import { AppProvider } from '../../src/app/session/AppProvider';
+import { useApp } from '../../src/app/session/AppContext';
+import type { AppServices } from '../../src/app/session/services';
+import { SESSION_USER_KEY } from '../../src/app/session/storageKeys';
+import { windowStorage } from '../../src/app/browserStorage';
+import { commitDriverInvoice } from '../../src/core/actions/commitDriverInvoice';
+import { PosScreen } from '../../src/workspaces/driver/pos/PosScreen';
 import { matchesSearchQuery } from '../../src/map/search';
-import { createSyncEngine } from '../../src/sync/syncEngine';
-import { memoryBackend } from '../../src/sync/testing/memoryBackend';
+import { createSyncEngine } from '../../src/core/sync/syncEngine';
+import { memoryBackend } from '../../src/core/sync/testing/memoryBackend';
 import { COMPANY_ID, DRIVER_ID, seedBenchData } from './benchData';
 import '../../src/styles/index.css';
 

@@ -8,7 +8,7 @@ import {
   unitLabel,
   EMPTY_MARK,
   type DateTimeMode,
-} from './numberTexts';
+} from '../core/rules/numberFigures';
 
 function Figures({ children }: { children: string }) {
   return (

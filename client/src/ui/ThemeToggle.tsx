@@ -1,5 +1,5 @@
 import { Moon, Sun } from 'lucide-react';
-import type { Theme } from '../shell/theme';
+import type { Theme } from './theme';
 import { haptic } from './haptic';
 
 export function ThemeToggle({ theme, onToggle }: { theme: Theme; onToggle: () => void }) {

@@ -1,7 +1,7 @@
 // Coordinates pasted from a shared map link or typed as "lat, lng". Three decimals at least, so
 // that a rounded village position (32.7, 36.5) is not taken for a shop's door.
-import { isValidCoordinate, type LatLng } from '../../shell/location/coordinates';
-import { toLatinDigits } from '../../store/typedText';
+import { isValidCoordinate, type LatLng } from '../../core/rules/coordinates';
+import { toLatinDigits } from '../../core/rules/typedText';
 
 const LAT = '-?\\d{1,2}\\.\\d{3,}';
 const LNG = '-?\\d{1,3}\\.\\d{3,}';

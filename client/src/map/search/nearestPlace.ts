@@ -1,5 +1,5 @@
 // The place that names a position on the map ("near …", "inside …").
-import { distanceKm, isValidCoordinate } from '../../shell/location/coordinates';
+import { distanceKm, isValidCoordinate } from '../../core/rules/coordinates';
 import type { Place } from './place';
 
 export function nearestPlace(

@@ -1,6 +1,6 @@
 // One normal form for everything a search box compares, so that the usual variations of Arabic
 // writing (hamza forms, tā' marbūṭa, final yā', diacritics, Persian letters, digits) meet.
-import { stripInvisibleMarks, toLatinDigits } from '../../store/typedText';
+import { stripInvisibleMarks, toLatinDigits } from '../../core/rules/typedText';
 
 const ARABIC_MARKS = /[\u0610-\u061A\u064B-\u065F\u0670\u06D6-\u06ED\u0640]/g;
 

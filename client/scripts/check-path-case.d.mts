@@ -1,0 +1,1 @@
+export function caseOnlyPairs(files: readonly string[]): [string, string][];

@@ -1,0 +1,34 @@
+// Reads the driver's documents and settlements for a business day from the local database.
+import type { Settlement, ZelvoraDatabase } from '..';
+import { selectDayDocuments, type DayDocuments } from '../../rules/dayFigures';
+
+export interface DriverDayScope {
+  companyId: string;
+  driverId: string;
+  date: string;
+}
+
+/**
+ * Read by driver, then filtered: a record written before business dates existed carries only
+ * its creation time, and still belongs to its day.
+ */
+export async function loadDayDocuments(
+  db: ZelvoraDatabase,
+  scope: DriverDayScope,
+  windowStartMs = 0,
+): Promise<DayDocuments> {
+  const [invoices, vouchers, expenses] = await Promise.all([
+    db.invoices.where('driverId').equals(scope.driverId).toArray(),
+    db.vouchers.where('collectedByUserId').equals(scope.driverId).toArray(),
+    db.expenses.where('driverId').equals(scope.driverId).toArray(),
+  ]);
+  return selectDayDocuments({ invoices, vouchers, expenses }, { ...scope, windowStartMs });
+}
+
+export async function loadDaySettlements(db: ZelvoraDatabase, scope: DriverDayScope): Promise<Settlement[]> {
+  const rows = await db.settlements
+    .where('[companyId+dateStr]')
+    .equals([scope.companyId, scope.date])
+    .toArray();
+  return rows.filter((settlement) => settlement.driverId === scope.driverId);
+}

@@ -1,6 +1,0 @@
-import { WorkspaceFrame } from '../shell/WorkspaceFrame';
-
-/** The manager's workspace, loaded on demand. */
-export default function ManagerShell() {
-  return <WorkspaceFrame title="لوحة إدارة الشركة" />;
-}

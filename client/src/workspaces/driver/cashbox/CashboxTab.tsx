@@ -1,0 +1,187 @@
+// The driver's cash box for the business day: what should be in hand, the expenses, the handover
+// and what the manager made of it.
+import { useLiveQuery } from 'dexie-react-hooks';
+import { Lock, Plus } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { businessDateOf, db, type Currency } from '../../../core/store';
+import { useApp } from '../../../app/session/AppContext';
+import { Badge, Button, MoneyText, useBusyAction } from '../../../ui';
+import { errorText } from '../customers/errorText';
+import { InvoiceReceipt } from '../receipt/InvoiceReceipt';
+import { cashboxText as t, SETTLEMENT_BADGES } from './cashboxTexts';
+import {
+  computeDayFigures,
+  hasDayActivity,
+  hasUsdFigures,
+  isDayOpen,
+  pickTodaySettlement,
+  type JustSubmitted,
+} from '../../../core/rules/dayFigures';
+import { dayMovements } from './dayMovements';
+import { DayMovements } from './DayMovements';
+import { ExpenseDialog } from './ExpenseDialog';
+import { HandoverForm } from './HandoverForm';
+import { loadDayDocuments, loadDaySettlements } from '../../../core/store/queries/driverDay';
+import type { SettlementInput } from '../../../core/actions/submitDriverEodSettlement';
+import { useCashboxActions } from './useCashboxActions';
+
+const EMPTY_DAY = { invoices: [], vouchers: [], expenses: [] };
+
+function NetCard(props: {
+  label: string;
+  currency: Currency;
+  expected: number;
+  collected: number;
+  spent: number;
+}) {
+  return (
+    <div className="flex flex-col gap-1 rounded-2xl bg-bg-subtle p-4">
+      <span className="text-xs text-ink-muted">{props.label}</span>
+      <span className={`text-2xl font-extrabold ${props.expected < 0 ? 'text-danger' : ''}`}>
+        <MoneyText value={props.expected} cur={props.currency} />
+      </span>
+      <span className="text-xs text-ink-secondary">
+        {t.collected} <MoneyText value={props.collected} cur={props.currency} />
+        {props.spent > 0 ? (
+          <>
+            {' · '}
+            {t.spent} <MoneyText value={props.spent} cur={props.currency} />
+          </>
+        ) : null}
+      </span>
+    </div>
+  );
+}
+
+export function CashboxTab({ footer }: { footer?: ReactNode }) {
+  const { effectiveUser, activeCompany, writeContext } = useApp();
+  const { submitSettlement } = useCashboxActions();
+  const companyId = activeCompany?.id ?? '';
+  const driverId = effectiveUser?.id ?? '';
+  const date = businessDateOf(writeContext().now());
+  const documents = useLiveQuery(
+    () => loadDayDocuments(db, { companyId, driverId, date }),
+    [companyId, driverId, date],
+    EMPTY_DAY,
+  );
+  const settlements = useLiveQuery(
+    () => loadDaySettlements(db, { companyId, driverId, date }),
+    [companyId, driverId, date],
+    [],
+  );
+  const [expenseOpen, setExpenseOpen] = useState(false);
+  const [receiptId, setReceiptId] = useState<string | null>(null);
+  const [justSubmitted, setJustSubmitted] = useState<JustSubmitted | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const figures = computeDayFigures(documents);
+  const showUsd = hasUsdFigures(figures);
+  const settlement = pickTodaySettlement(settlements);
+  const open = isDayOpen(settlement, date, justSubmitted);
+  const badge = settlement ? SETTLEMENT_BADGES[settlement.status] : null;
+
+  const { run, busy } = useBusyAction(async (input: SettlementInput) => {
+    setError(null);
+    const before: JustSubmitted = {
+      date,
+      settlementId: settlement?.id ?? null,
+      status: settlement?.status ?? null,
+    };
+    try {
+      if (await submitSettlement(input)) setJustSubmitted(before);
+    } catch (failure) {
+      setError(errorText(failure, t.submitFailed));
+    }
+  });
+
+  const closedText = () => {
+    // Closed without a standing settlement: this view has just handed over, the record is on its way.
+    if (!settlement || settlement.status === 'disputed' || settlement.status === 'superseded') {
+      return t.sentNotVisible;
+    }
+    return (
+      <>
+        {t.handedPrefix}
+        <MoneyText value={settlement.handedSyp} cur="SYP" />
+        {settlement.handedUsdCents > 0 ? (
+          <>
+            {t.handedJoin}
+            <MoneyText value={settlement.handedUsdCents} cur="USD" />
+          </>
+        ) : null}
+      </>
+    );
+  };
+
+  return (
+    <div className="flex flex-col gap-4">
+      <section className="flex flex-col gap-3 rounded-2xl border border-border-hairline bg-bg-surface p-4">
+        <div className="flex items-center justify-between">
+          <h2 className="text-base font-extrabold">{t.title}</h2>
+          {open ? (
+            <Button size="sm" variant="secondary" onClick={() => setExpenseOpen(true)}>
+              <Plus className="h-4 w-4" aria-hidden="true" />
+              {t.addExpense}
+            </Button>
+          ) : (
+            <Badge tone="neutral">
+              <Lock className="me-1 inline h-3 w-3" aria-hidden="true" />
+              {t.locked}
+            </Badge>
+          )}
+        </div>
+        <NetCard
+          label={t.netSyp}
+          currency="SYP"
+          expected={figures.expectedSyp}
+          collected={figures.collectedSyp}
+          spent={figures.expensesSyp}
+        />
+        {showUsd ? (
+          <NetCard
+            label={t.netUsd}
+            currency="USD"
+            expected={figures.expectedUsdCents}
+            collected={figures.collectedUsdCents}
+            spent={figures.expensesUsdCents}
+          />
+        ) : null}
+      </section>
+
+      <section
+        aria-label={t.closeDay}
+        className="flex flex-col gap-3 rounded-2xl border border-border-hairline bg-bg-surface p-4"
+      >
+        <div className="flex items-center justify-between gap-2">
+          <h3 className="text-sm font-extrabold">{t.closeDay}</h3>
+          {badge ? <Badge tone={badge.tone}>{badge.label}</Badge> : null}
+        </div>
+        {settlement?.status === 'disputed' ? (
+          <div className="rounded-xl bg-danger-soft p-3 text-sm text-danger">
+            <p className="font-bold">{t.disputed}</p>
+            {settlement.notes ? <p>{`${t.managerNote}${settlement.notes}`}</p> : null}
+          </div>
+        ) : null}
+        {!open ? (
+          <p className="text-sm font-bold">{closedText()}</p>
+        ) : hasDayActivity(figures, documents) ? (
+          <HandoverForm
+            key={`${settlement?.id ?? 'none'}-${figures.expectedSyp}-${figures.expectedUsdCents}`}
+            figures={figures}
+            showUsd={showUsd}
+            busy={busy}
+            error={error}
+            onSubmit={run}
+          />
+        ) : (
+          <p className="text-sm text-ink-muted">{t.noActivity}</p>
+        )}
+      </section>
+
+      <DayMovements movements={dayMovements(documents)} onOpenInvoice={setReceiptId} />
+      {footer}
+      {expenseOpen ? <ExpenseDialog onClose={() => setExpenseOpen(false)} /> : null}
+      {receiptId ? <InvoiceReceipt invoiceId={receiptId} onClose={() => setReceiptId(null)} /> : null}
+    </div>
+  );
+}

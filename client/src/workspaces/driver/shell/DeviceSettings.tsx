@@ -1,0 +1,79 @@
+// The folded device section at the bottom of the cash box: printer, theme, map packs, support
+// and sign-out.
+import { useLiveQuery } from 'dexie-react-hooks';
+import { Settings } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { db } from '../../../core/store';
+import { windowStorage } from '../../../app/browserStorage';
+import { isNativeWrapper } from '../../../app/nativeWrapper';
+import { SignOutButton } from '../../../app/screens/SignOutButton';
+import { useApp } from '../../../app/session/AppContext';
+import { SUPPORT_PHONE, supportChatLink } from '../../../app/supportContact';
+import { Button } from '../../../ui/Button';
+import { toggleOfflineMapPack } from './mapPackActions';
+
+export function DeviceSettings({ printer }: { printer?: ReactNode }) {
+  const { theme, toggleTheme, notify } = useApp();
+  const packs = useLiveQuery(() => db.mapPacks.toArray(), [], []);
+  const chat = supportChatLink();
+
+  const activate = async (packId: string) => {
+    const answer = await toggleOfflineMapPack(db, windowStorage('localStorage'), packId);
+    if (answer) notify(answer.message, answer.tone);
+  };
+
+  return (
+    <details className="rounded-2xl border border-border-hairline bg-bg-surface">
+      <summary className="flex min-h-12 cursor-pointer items-center gap-2 px-4 text-sm font-extrabold">
+        <Settings className="h-4 w-4" aria-hidden="true" />
+        إعدادات الجهاز والطابعة
+      </summary>
+      <div className="flex flex-col gap-4 border-t border-border-hairline p-4 text-sm">
+        {printer}
+        <section className="flex items-center justify-between gap-3">
+          <span className="font-bold">{theme === 'dark' ? 'الوضع الليلي' : 'الوضع النهاري'}</span>
+          <Button variant="secondary" size="sm" onClick={toggleTheme}>
+            تبديل المظهر
+          </Button>
+        </section>
+        <section className="flex flex-col gap-2" aria-label="حزم الخرائط">
+          {packs.map((pack) => (
+            <div key={pack.id} className="flex items-center gap-3 rounded-xl bg-bg-subtle p-3">
+              <div className="min-w-0 flex-1">
+                <p className="font-bold">{pack.name}</p>
+                <p className="text-xs text-ink-muted">{pack.subtitle}</p>
+              </div>
+              {pack.comingSoon ? (
+                <span className="text-xs font-bold text-ink-muted">قريباً</span>
+              ) : pack.active ? (
+                <span className="text-xs font-bold text-brand-deep">مفعّلة</span>
+              ) : (
+                <Button size="sm" variant="outline" onClick={() => void activate(pack.id)}>
+                  تفعيل
+                </Button>
+              )}
+            </div>
+          ))}
+        </section>
+        {isNativeWrapper() ? null : (
+          // Stands in for the downloads and offline-preparation card until that card exists.
+          <p className="rounded-xl bg-brand-soft p-3 text-xs font-bold text-brand-deep">
+            جاهز للعمل دون إنترنت على هذا الجهاز
+          </p>
+        )}
+        <footer className="text-center text-xs text-ink-muted">
+          Zelvora v1.0
+          {chat === '' ? null : (
+            <>
+              {' · '}
+              <a href={chat} target="_blank" rel="noreferrer" className="font-bold text-brand-deep">
+                الدعم الفني <span className="zv-num">{SUPPORT_PHONE}</span>
+              </a>
+            </>
+          )}
+        </footer>
+        <SignOutButton variant="danger" fullWidth />
+      </div>
+    </details>
+  );
+}
