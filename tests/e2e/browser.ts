@@ -2,7 +2,7 @@ import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser } from 'playwright-core';
 import { chromiumArgs, findChromium } from '../../client/scripts/chromium.mjs';
-import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/shell/backend/defaultSettings';
+import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/app/backend/defaultSettings';
 
 /**
  * The built client talks to its default backend addresses. Given the origin of a backend

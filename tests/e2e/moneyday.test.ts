@@ -7,9 +7,9 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend, type RunningBackend } from './backend';
 import { launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
-import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/shell/backend/defaultSettings';
-import { formatMoneyInput } from '../../client/src/driver/invoice/moneyInput';
-import { formatMoney } from '../../client/src/store/money';
+import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/app/backend/defaultSettings';
+import { formatMoneyInput } from '../../client/src/core/rules/invoice/moneyInput';
+import { formatMoney } from '../../client/src/core/rules/money';
 import { DRIVER_FRAME, MANAGER_FRAME, demoAccount, eventually, localRows, signIn } from './pages';
 
 let host: RunningHost;

@@ -1,7 +1,7 @@
 // Signing in through the page and reading its local database, shared by the browser suites.
 import type { Page } from 'playwright-core';
 import type { DemoAccount, RunningBackend } from './backend';
-import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/shell/backend/defaultSettings';
+import { DEFAULT_PUBLISHABLE_KEY } from '../../client/src/app/backend/defaultSettings';
 
 export const DRIVER_FRAME = 'واجهة المندوب';
 export const MANAGER_FRAME = 'لوحة إدارة الشركة';

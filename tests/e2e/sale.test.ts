@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBackend, type RunningBackend } from './backend';
 import { artifactPath, launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
-import { formatMoney } from '../../client/src/store/money';
+import { formatMoney } from '../../client/src/core/rules/money';
 import { DRIVER_FRAME, demoAccount, eventually, localRows, signIn, serverRows } from './pages';
 
 let host: RunningHost;

@@ -6,7 +6,7 @@ import { startBackend, type RunningBackend } from './backend';
 import { artifactPath, launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
 import { DRIVER_FRAME, MANAGER_FRAME, demoAccount, localRows, signIn } from './pages';
-import { DEFAULT_API_PROXY_URL } from '../../client/src/shell/backend/defaultSettings';
+import { DEFAULT_API_PROXY_URL } from '../../client/src/app/backend/defaultSettings';
 
 let host: RunningHost;
 let backend: RunningBackend;

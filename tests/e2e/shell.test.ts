@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { artifactPath, launchChromium } from './browser';
 import { startHost, type RunningHost } from './host';
-import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/shell/backend/defaultSettings';
+import { DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL } from '../../client/src/app/backend/defaultSettings';
 
 const backendOrigins = [DEFAULT_API_PROXY_URL, DEFAULT_BACKEND_URL].map((address) => new URL(address).origin);
 

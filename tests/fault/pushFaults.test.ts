@@ -2,13 +2,13 @@
 // going on and offline; afterwards every change reached the server exactly once.
 import { createClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { PUBLISHABLE_KEY } from '../../client/src/shell/backend/settings';
-import { createFailoverFetch } from '../../client/src/shell/backend/failoverFetch';
-import { createEndpointState } from '../../client/src/shell/backend/preferredEndpoint';
-import { invoiceFromRow, ZelvoraDatabase, type Invoice } from '../../client/src/store';
-import { enqueueOutbox } from '../../client/src/sync/enqueueOutbox';
-import { supabaseBackend } from '../../client/src/sync/supabaseBackend';
-import { createSyncEngine } from '../../client/src/sync/syncEngine';
+import { PUBLISHABLE_KEY } from '../../client/src/app/backend/settings';
+import { createFailoverFetch } from '../../client/src/app/backend/failoverFetch';
+import { createEndpointState } from '../../client/src/app/backend/preferredEndpoint';
+import { invoiceFromRow, ZelvoraDatabase, type Invoice } from '../../client/src/core/store';
+import { enqueueOutbox } from '../../client/src/core/sync/enqueueOutbox';
+import { supabaseBackend } from '../../client/src/core/sync/supabaseBackend';
+import { createSyncEngine } from '../../client/src/core/sync/syncEngine';
 import { startBackend, type RunningBackend } from '../e2e/backend';
 import { seededRandom, startFaultProxy, type FaultProxy } from './faultProxy';
 
