@@ -1,5 +1,4 @@
 // How far a fix can be trusted: coarse network positions are kept but never zoomed to.
-import type { LocationSnapshot } from './snapshot';
 
 export const COARSE_ACCURACY_M = 2000;
 export const FRESHNESS_WINDOW_MS = 30_000;
@@ -9,7 +8,7 @@ export function isCoarseAccuracy(metres: unknown): boolean {
 }
 
 export function isFixFresh(
-  snapshot: LocationSnapshot,
+  snapshot: { hasCoordinates: boolean; updatedAtMs: number },
   maxAgeMs = FRESHNESS_WINDOW_MS,
   nowMs = Date.now(),
 ): boolean {

@@ -1,34 +1,26 @@
-import { useLiveQuery } from 'dexie-react-hooks';
 import { UserRound, X } from 'lucide-react';
 import { useState } from 'react';
-import type { SavedAccount, ZelvoraDatabase } from '../../core/store';
-
-const SHOWN = 3;
-
-export function recentAccounts(db: ZelvoraDatabase): Promise<SavedAccount[]> {
-  return db.savedAccounts
-    .orderBy('lastUsedAt')
-    .reverse()
-    .filter((account) => account.role === 'driver' || account.role === 'manager')
-    .limit(SHOWN)
-    .toArray();
-}
+import type { SavedAccount } from '../../core/store';
+import { forgetSavedAccount } from '../../core/actions/forgetSavedAccount';
+import { recentAccounts } from '../../core/store/queries';
+import { useStore } from '../query/StoreContext';
+import { useQuery } from '../query/useQuery';
 
 export interface SavedAccountsProps {
-  db: ZelvoraDatabase;
   identifier: string;
   onPick: (account: SavedAccount) => void;
   onRemoved: (account: SavedAccount) => void;
 }
 
-export function SavedAccounts({ db, identifier, onPick, onRemoved }: SavedAccountsProps) {
-  const accounts = useLiveQuery(() => recentAccounts(db), [db]) ?? [];
+export function SavedAccounts({ identifier, onPick, onRemoved }: SavedAccountsProps) {
+  const db = useStore();
+  const accounts = useQuery(recentAccounts) ?? [];
   const [editing, setEditing] = useState(false);
   if (accounts.length === 0) return null;
   const typed = identifier.trim().toLowerCase();
 
   async function remove(account: SavedAccount) {
-    await db.savedAccounts.delete(account.userId);
+    await forgetSavedAccount(db, account.userId);
     if (accounts.length === 1) setEditing(false);
     onRemoved(account);
   }

@@ -1,6 +1,6 @@
 import { Eye, EyeOff, MessageCircle, WifiOff } from 'lucide-react';
 import { useRef, useState, type FormEvent } from 'react';
-import { db, type SavedAccount } from '../../core/store';
+import type { SavedAccount } from '../../core/store';
 import { AppLogo } from '../../ui/AppLogo';
 import { Button } from '../../ui/Button';
 import { uiText } from '../../ui/texts';
@@ -97,7 +97,7 @@ export function SignInScreen() {
           )}
 
           <div className="mb-4">
-            <SavedAccounts db={db} identifier={identifier} onPick={pick} onRemoved={removed} />
+            <SavedAccounts identifier={identifier} onPick={pick} onRemoved={removed} />
           </div>
 
           <form className="flex flex-col gap-4" onSubmit={(event) => void submit(event)} noValidate>

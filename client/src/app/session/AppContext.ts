@@ -1,10 +1,9 @@
 import { createContext, useContext } from 'react';
-import type { Company, Invoice, User } from '../../core/store';
-import type { InvoiceDraftInput } from '../../core/actions/commitDriverInvoice';
+import type { Company, User } from '../../core/store';
 import type { Theme } from '../../ui/theme';
 import type { Toast, ToastAction, ToastTone } from '../../ui/toastQueue';
 import type { SupportView } from '../../core/rules/supportView';
-import type { WriteContext } from '../../core/actions/writeContext';
+import type { WriteAction, WriteContext } from '../../core/actions/writeContext';
 import type { SyncMembers } from '../sync/useSyncOrchestration';
 
 export interface LogoutGuardState {
@@ -14,6 +13,17 @@ export interface LogoutGuardState {
 }
 
 export type SignInResult = { ok: true } | { ok: false; error: string };
+
+/** What belongs to the administration portal, which this client does not contain. No screen
+ * offers these; the support-view operations do nothing or answer false. */
+export interface PortalOperations {
+  loginAdminPortal: (identifier: string, password: string) => Promise<SignInResult>;
+  startImpersonation: () => Promise<boolean>;
+  toggleImpersonationEditMode: () => boolean;
+  switchImpersonationTarget: () => Promise<boolean>;
+  exitImpersonation: () => void;
+  refreshAdminData: () => Promise<void>;
+}
 
 export interface AppContextValue extends SyncMembers {
   ready: boolean;
@@ -35,7 +45,6 @@ export interface AppContextValue extends SyncMembers {
   toggleTheme: () => void;
 
   loginCustomer: (identifier: string, password: string) => Promise<SignInResult>;
-  loginAdminPortal: (identifier: string, password: string) => Promise<SignInResult>;
   confirmForceLogout: () => Promise<void>;
   cancelLogoutGuard: () => void;
   toggleManagerDrivingMode: () => void;
@@ -44,18 +53,14 @@ export interface AppContextValue extends SyncMembers {
   notify: (message: string, tone?: ToastTone, action?: ToastAction) => void;
   dismissToast: (id: string) => void;
   runToastAction: (id: string) => void;
-  /** True, after telling the user, when a read-only support view forbids writing. */
-  guardReadOnly: () => boolean;
-  /** Stores and queues a driver's invoice; throws the refusal's code. */
-  commitDriverInvoice: (input: InvoiceDraftInput) => Promise<Invoice>;
+  /**
+   * Runs a write action as of this moment, then starts a push. A read-only support view refuses
+   * it, after telling the user, with READ_ONLY_IMPERSONATION; the action's own refusals pass on.
+   */
+  runWrite: <I, R>(action: WriteAction<I, R>, input: I) => Promise<R>;
   /** What a write action needs, as of this moment. */
   writeContext: () => WriteContext;
-
-  startImpersonation: () => Promise<boolean>;
-  toggleImpersonationEditMode: () => boolean;
-  switchImpersonationTarget: () => Promise<boolean>;
-  exitImpersonation: () => void;
-  refreshAdminData: () => Promise<void>;
+  portal: PortalOperations;
 }
 
 export const AppContext = createContext<AppContextValue | null>(null);

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { db, userFromRow } from '../../core/store';
 import { addOutboxEntry, mount, storeSignedIn } from '../testing/appHarness';
 import { fakeServices } from '../testing/fakeServices';
+import type { WriteContext } from '../../core/actions/writeContext';
 import { useApp } from './AppContext';
 import { DRIVING_MODE_KEY, SESSION_USER_KEY, SUPPORT_VIEW_KEY } from './storageKeys';
 
@@ -68,11 +69,16 @@ describe('support view', () => {
       JSON.stringify({ active: true, sessionId: 's', targetUserId: 'u2', readOnly }),
     );
     const { app } = await mount(fake);
-    let stopped = false;
+    const action = vi.fn((context: WriteContext, input: string) =>
+      Promise.resolve(`${input}@${context.now()}`),
+    );
+    let answer: Promise<string> = Promise.resolve('');
     act(() => {
-      stopped = app().guardReadOnly();
+      answer = app().runWrite(action, 'x');
     });
-    expect(stopped).toBe(stops);
+    if (stops) await expect(answer).rejects.toThrow(new Error('READ_ONLY_IMPERSONATION'));
+    else await expect(answer).resolves.toBe(`x@${fake.services.now()}`);
+    expect(action).toHaveBeenCalledTimes(stops ? 0 : 1);
     expect(app().toasts.map((toast) => [toast.message, toast.tone])).toEqual(
       stops ? [['أنت في وضع المعاينة الآمن — فعّل التعديل من الشريط العلوي أولاً', 'warn']] : [],
     );

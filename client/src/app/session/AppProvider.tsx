@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { readKey, removeKey, writeKey } from '../browserStorage';
 import { useTheme } from '../../ui/useTheme';
-import { AppContext, type AppContextValue, type SignInResult } from './AppContext';
+import { AppContext, type AppContextValue, type PortalOperations, type SignInResult } from './AppContext';
 import { restoreSession } from './restoreSession';
 import type { AppServices, AuthEvent } from './services';
 import { signInAdministrator, signInCustomer } from './signIn';
@@ -12,11 +12,15 @@ import { DRIVING_MODE_KEY, SESSION_USER_KEY } from './storageKeys';
 import { READ_ONLY_MESSAGE, readSupportView } from './supportView';
 import { useBrowserOnline } from './useOnline';
 import { CLOSED_GUARD, useSyncOrchestration } from '../sync/useSyncOrchestration';
-import { useRecordById } from './useRecordById';
+import { StoreContext } from '../query/StoreContext';
+import { useQueryOn } from '../query/useQuery';
+import { companyById, userById } from '../../core/store/queries';
 import { useToasts } from './useToasts';
-import { commitDriverInvoice, type InvoiceDraftInput } from '../../core/actions/commitDriverInvoice';
-import { invoiceSavedText } from '../../core/rules/invoice/numbering';
-import { READ_ONLY_IMPERSONATION, type WriteContext } from '../../core/actions/writeContext';
+import {
+  READ_ONLY_IMPERSONATION,
+  type WriteAction,
+  type WriteContext,
+} from '../../core/actions/writeContext';
 
 export const SESSION_ENDED_MESSAGE = 'انتهت جلسة الدخول — بياناتك غير المرسلة محفوظة محلياً بأمان.';
 const DRIVING_ON_MESSAGE = 'تم التبديل إلى وضع المندوب الميداني — يمكنك البيع والتوزيع مباشرة من حسابك';
@@ -39,13 +43,20 @@ export function AppProvider({ services, children }: { services: AppServices; chi
   const [activeTargetCustomerId, setTargetCustomer] = useState<string | null>(null);
   const [customStopOrder, setStopOrder] = useState<string[]>([]);
 
-  const current = useRecordById(db.users, userId ?? '');
-  const currentUser = current.record;
-  const supportTarget = useRecordById(db.users, impersonation?.targetUserId ?? '');
-  const effectiveUser = (impersonation ? supportTarget.record : null) ?? currentUser;
-  const company = useRecordById(db.companies, effectiveUser?.companyId ?? '');
-  const activeCompany = company.record;
-  const loadingSession = current.loading || supportTarget.loading || company.loading;
+  const current = useQueryOn(db, userById, userId ?? '');
+  const currentUser = current ?? null;
+  const targetId = impersonation?.targetUserId ?? '';
+  const supportTarget = useQueryOn(db, userById, targetId);
+  const supportUser = impersonation ? supportTarget : null;
+  const effectiveUser = supportUser ?? currentUser;
+  const companyId = effectiveUser?.companyId ?? '';
+  const company = useQueryOn(db, companyById, companyId);
+  const activeCompany = company ?? null;
+  // An empty id names no record: nothing is being read for it.
+  const loadingSession =
+    (current === undefined && userId !== null && userId !== '') ||
+    (supportTarget === undefined && targetId !== '') ||
+    (company === undefined && companyId !== '');
   const isBlocked = blockedReason !== null && impersonation === null;
   const signingOut = useRef(false);
 
@@ -192,19 +203,26 @@ export function AppProvider({ services, children }: { services: AppServices; chi
     [db, services],
   );
 
-  const commitInvoice = useCallback(
-    async (input: InvoiceDraftInput) => {
+  const runWrite = useCallback(
+    async <I, R>(action: WriteAction<I, R>, input: I): Promise<R> => {
       if (guardReadOnly()) throw new Error(READ_ONLY_IMPERSONATION);
-      const context = writeContext();
-      const invoice = await commitDriverInvoice(context, input);
+      const result = await action(writeContext(), input);
       quickPush();
-      notify(
-        invoiceSavedText(invoice.invoiceNumber, context.isOnline),
-        context.isOnline ? 'success' : 'info',
-      );
-      return invoice;
+      return result;
     },
-    [guardReadOnly, notify, quickPush, writeContext],
+    [guardReadOnly, quickPush, writeContext],
+  );
+
+  const portal = useMemo<PortalOperations>(
+    () => ({
+      loginAdminPortal,
+      startImpersonation: () => Promise.resolve(false),
+      toggleImpersonationEditMode: () => false,
+      switchImpersonationTarget: () => Promise.resolve(false),
+      exitImpersonation: () => undefined,
+      refreshAdminData: () => Promise.resolve(),
+    }),
+    [loginAdminPortal],
   );
 
   const value = useMemo<AppContextValue>(
@@ -231,7 +249,6 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       markAllNotificationsRead: () =>
         guardReadOnly() ? Promise.resolve() : syncMembers.markAllNotificationsRead(),
       loginCustomer,
-      loginAdminPortal,
       confirmForceLogout,
       cancelLogoutGuard: () => setLogoutGuard(CLOSED_GUARD),
       toggleManagerDrivingMode,
@@ -240,14 +257,9 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       notify,
       dismissToast,
       runToastAction,
-      guardReadOnly,
-      commitDriverInvoice: commitInvoice,
+      runWrite,
       writeContext,
-      startImpersonation: () => Promise.resolve(false),
-      toggleImpersonationEditMode: () => false,
-      switchImpersonationTarget: () => Promise.resolve(false),
-      exitImpersonation: () => undefined,
-      refreshAdminData: () => Promise.resolve(),
+      portal,
     }),
     [
       ready,
@@ -267,7 +279,6 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       toggleTheme,
       syncMembers,
       loginCustomer,
-      loginAdminPortal,
       confirmForceLogout,
       toggleManagerDrivingMode,
       setRouteStartCustomer,
@@ -275,10 +286,15 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       dismissToast,
       runToastAction,
       guardReadOnly,
-      commitInvoice,
+      runWrite,
       writeContext,
+      portal,
     ],
   );
 
-  return <AppContext value={value}>{children}</AppContext>;
+  return (
+    <StoreContext value={db}>
+      <AppContext value={value}>{children}</AppContext>
+    </StoreContext>
+  );
 }

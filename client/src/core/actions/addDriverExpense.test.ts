@@ -37,14 +37,16 @@ describe('addDriverExpense', () => {
   });
 
   it.each([
-    { name: 'zero', change: {}, amount: 0 },
-    { name: 'an amount rounding to zero', change: {}, amount: 0.49 },
-    { name: 'a negative amount', change: {}, amount: -10 },
-    { name: 'an amount that is not finite', change: {}, amount: Number.NaN },
-    { name: 'no user', change: { user: null }, amount: 100 },
-    { name: 'no company', change: { company: null }, amount: 100 },
-  ])('ignores $name', async ({ change, amount }) => {
-    expect(await addDriverExpense({ ...context, ...change }, { ...input, amountMinor: amount })).toBeNull();
+    { name: 'zero', change: {}, amount: 0, code: 'INVALID_AMOUNT' },
+    { name: 'an amount rounding to zero', change: {}, amount: 0.49, code: 'INVALID_AMOUNT' },
+    { name: 'a negative amount', change: {}, amount: -10, code: 'INVALID_AMOUNT' },
+    { name: 'an amount that is not finite', change: {}, amount: Number.NaN, code: 'INVALID_AMOUNT' },
+    { name: 'no user', change: { user: null }, amount: 100, code: 'NO_ACTIVE_SESSION' },
+    { name: 'no company', change: { company: null }, amount: 100, code: 'NO_ACTIVE_SESSION' },
+  ])('refuses $name with $code and writes nothing', async ({ change, amount, code }) => {
+    await expect(
+      addDriverExpense({ ...context, ...change }, { ...input, amountMinor: amount }),
+    ).rejects.toThrow(new Error(code));
     expect(await context.db.expenses.count()).toBe(0);
     expect(await context.db.outbox.count()).toBe(0);
   });

@@ -1,6 +1,6 @@
 // Recording one of the day's expenses; it lowers the cash the driver hands in.
 import { businessDateOf, newId, type Currency, type Expense, type ExpenseCategory } from '../store';
-import type { WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 
 export interface ExpenseInput {
@@ -10,12 +10,12 @@ export interface ExpenseInput {
   amountMinor: number;
 }
 
-/** Null when ignored: no user or company, or an amount that is not positive once rounded. */
-export async function addDriverExpense(context: WriteContext, input: ExpenseInput): Promise<Expense | null> {
+/** Refused without a user or company, and for an amount that is not positive once rounded. */
+export async function addDriverExpense(context: WriteContext, input: ExpenseInput): Promise<Expense> {
   const { db, user, company } = context;
-  if (!user || !company || !Number.isFinite(input.amountMinor)) return null;
-  const amountMinor = Math.round(input.amountMinor);
-  if (amountMinor <= 0) return null;
+  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  const amountMinor = Number.isFinite(input.amountMinor) ? Math.round(input.amountMinor) : 0;
+  if (amountMinor <= 0) throw new Error(INVALID_AMOUNT);
   const createdAt = new Date(context.now()).toISOString();
   const expense: Expense = {
     id: newId(),

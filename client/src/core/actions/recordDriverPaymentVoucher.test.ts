@@ -1,9 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { customerFromRow } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
 import {
   CUSTOMER_NOT_FOUND,
-  INVALID_AMOUNT,
   recordDriverPaymentVoucher,
   voucherNumberOf,
 } from './recordDriverPaymentVoucher';

@@ -1,11 +1,10 @@
 // Cash a driver collects against a customer's debt: the voucher, the lower balance and the
 // outbox entry in one transaction.
 import { businessDateOf, newId, type Voucher } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { COLLECTION_NOT_ALLOWED, mayCollect } from '../rules/permissions';
 
-export const INVALID_AMOUNT = 'INVALID_AMOUNT';
 export const CUSTOMER_NOT_FOUND = 'CUSTOMER_NOT_FOUND';
 
 export interface VoucherInput {

@@ -79,12 +79,32 @@ describe('submitDriverEodSettlement', () => {
   });
 
   it.each([
-    { name: 'no user', change: { user: null }, amounts: { handedSyp: 1, handedUsdCents: 0 } },
-    { name: 'no company', change: { company: null }, amounts: { handedSyp: 1, handedUsdCents: 0 } },
-    { name: 'pounds that are not finite', change: {}, amounts: { handedSyp: Number.NaN, handedUsdCents: 0 } },
-    { name: 'dollars that are not finite', change: {}, amounts: { handedSyp: 0, handedUsdCents: Infinity } },
-  ])('ignores $name', async ({ change, amounts }) => {
-    expect(await submitDriverEodSettlement({ ...context, ...change }, amounts)).toBeNull();
+    { name: 'no user', change: { user: null }, handedSyp: 1, handedUsdCents: 0, code: 'NO_ACTIVE_SESSION' },
+    {
+      name: 'no company',
+      change: { company: null },
+      handedSyp: 1,
+      handedUsdCents: 0,
+      code: 'NO_ACTIVE_SESSION',
+    },
+    {
+      name: 'pounds that are not finite',
+      change: {},
+      handedSyp: Number.NaN,
+      handedUsdCents: 0,
+      code: 'INVALID_AMOUNT',
+    },
+    {
+      name: 'dollars that are not finite',
+      change: {},
+      handedSyp: 0,
+      handedUsdCents: Infinity,
+      code: 'INVALID_AMOUNT',
+    },
+  ])('refuses $name with $code and writes nothing', async ({ change, handedSyp, handedUsdCents, code }) => {
+    await expect(
+      submitDriverEodSettlement({ ...context, ...change }, { handedSyp, handedUsdCents }),
+    ).rejects.toThrow(new Error(code));
     expect(await context.db.settlements.count()).toBe(0);
     expect(await context.db.outbox.count()).toBe(0);
   });

@@ -1,7 +1,7 @@
 // Handing in the day's cash box: the expected figures, the handed amounts and their differences,
 // written with the outbox entry; a settlement sent back is replaced by the new one.
 import { businessDateOf, newId, type Settlement } from '../store';
-import type { WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { computeDayFigures, settlementWindowStart } from '../rules/dayFigures';
 import { loadDayDocuments, loadDaySettlements } from '../store/queries/driverDay';
@@ -14,14 +14,16 @@ export interface SettlementInput {
 
 const handed = (value: number) => Math.max(0, Math.round(value));
 
-/** Null when ignored: no user or company, or an amount that is not a finite number. */
+/** Refused without a user or company, and for a handed amount that is not a finite number. */
 export async function submitDriverEodSettlement(
   context: WriteContext,
   input: SettlementInput,
-): Promise<Settlement | null> {
+): Promise<Settlement> {
   const { db, user, company } = context;
-  if (!user || !company) return null;
-  if (!Number.isFinite(input.handedSyp) || !Number.isFinite(input.handedUsdCents)) return null;
+  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!Number.isFinite(input.handedSyp) || !Number.isFinite(input.handedUsdCents)) {
+    throw new Error(INVALID_AMOUNT);
+  }
   const nowMs = context.now();
   const createdAt = new Date(nowMs).toISOString();
   const scope = { companyId: company.id, driverId: user.id, date: businessDateOf(createdAt) };

@@ -64,7 +64,7 @@ describe('updateCustomerGps', () => {
       lng: 36.52,
       area: 'قنوات',
     });
-    if (!update?.previous) throw new Error('expected an earlier position');
+    if (!update.previous) throw new Error('expected an earlier position');
     await updateCustomerGps(context, { customerId: 'placed', ...update.previous });
     expect(await context.db.customers.get('placed')).toMatchObject({ lat: 32.7, lng: 36.5, area: 'عريقة' });
     // The first entry was never tried, so the second one replaces it in the outbox.
@@ -73,13 +73,21 @@ describe('updateCustomerGps', () => {
   });
 
   it.each([
-    { name: 'no company', change: { company: null }, lat: 32.7, lng: 36.5 },
-    { name: 'no user', change: { user: null }, lat: 32.7, lng: 36.5 },
-    { name: 'a latitude out of range', change: {}, lat: 91, lng: 36.5 },
-    { name: 'a longitude out of range', change: {}, lat: 32.7, lng: -180.5 },
-    { name: 'a coordinate that is not finite', change: {}, lat: Number.NaN, lng: 36.5 },
-  ])('ignores $name', async ({ change, lat, lng }) => {
-    expect(await updateCustomerGps({ ...context, ...change }, { customerId: 'placed', lat, lng })).toBeNull();
+    { name: 'no company', change: { company: null }, lat: 32.7, lng: 36.5, code: 'NO_ACTIVE_SESSION' },
+    { name: 'no user', change: { user: null }, lat: 32.7, lng: 36.5, code: 'NO_ACTIVE_SESSION' },
+    { name: 'a latitude out of range', change: {}, lat: 91, lng: 36.5, code: 'INVALID_COORDINATES' },
+    { name: 'a longitude out of range', change: {}, lat: 32.7, lng: -180.5, code: 'INVALID_COORDINATES' },
+    {
+      name: 'a coordinate that is not finite',
+      change: {},
+      lat: Number.NaN,
+      lng: 36.5,
+      code: 'INVALID_COORDINATES',
+    },
+  ])('refuses $name with $code and moves nothing', async ({ change, lat, lng, code }) => {
+    await expect(
+      updateCustomerGps({ ...context, ...change }, { customerId: 'placed', lat, lng }),
+    ).rejects.toThrow(new Error(code));
     expect(await context.db.outbox.count()).toBe(0);
     expect((await context.db.customers.get('placed'))?.lat).toBe(32.7);
   });

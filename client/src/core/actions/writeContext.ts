@@ -14,3 +14,9 @@ export interface WriteContext {
 /** The thrown text of an action refused without a signed-in user or company. */
 export const NO_ACTIVE_SESSION = 'NO_ACTIVE_SESSION';
 export const READ_ONLY_IMPERSONATION = 'READ_ONLY_IMPERSONATION';
+/** An amount that is not a finite number, or not above zero where it must be. */
+export const INVALID_AMOUNT = 'INVALID_AMOUNT';
+
+/** One write: the context of this moment and the input, to one transaction with its outbox
+ * entry. A refusal throws an upper-case code; the screens turn codes into sentences. */
+export type WriteAction<I, R> = (context: WriteContext, input: I) => Promise<R>;

@@ -1,5 +1,6 @@
 // Reads the driver's documents and settlements for a business day from the local database.
-import type { Settlement, ZelvoraDatabase } from '..';
+import type { ZelvoraDatabase } from '../database';
+import type { Settlement } from '../records';
 import { selectDayDocuments, type DayDocuments } from '../../rules/dayFigures';
 
 export interface DriverDayScope {
@@ -31,4 +32,23 @@ export async function loadDaySettlements(db: ZelvoraDatabase, scope: DriverDaySc
     .equals([scope.companyId, scope.date])
     .toArray();
   return rows.filter((settlement) => settlement.driverId === scope.driverId);
+}
+
+/** The day's documents of one driver, for a screen that keeps them live. */
+export function driverDayDocuments(
+  db: ZelvoraDatabase,
+  companyId: string,
+  driverId: string,
+  date: string,
+): Promise<DayDocuments> {
+  return loadDayDocuments(db, { companyId, driverId, date });
+}
+
+export function driverDaySettlements(
+  db: ZelvoraDatabase,
+  companyId: string,
+  driverId: string,
+  date: string,
+): Promise<Settlement[]> {
+  return loadDaySettlements(db, { companyId, driverId, date });
 }

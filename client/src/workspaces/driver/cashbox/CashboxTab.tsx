@@ -1,9 +1,9 @@
 // The driver's cash box for the business day: what should be in hand, the expenses, the handover
 // and what the manager made of it.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { Lock, Plus } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { businessDateOf, db, type Currency } from '../../../core/store';
+import { businessDateOf, type Currency, type Settlement } from '../../../core/store';
+import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { Badge, Button, MoneyText, useBusyAction } from '../../../ui';
 import { errorText } from '../customers/errorText';
@@ -21,11 +21,12 @@ import { dayMovements } from './dayMovements';
 import { DayMovements } from './DayMovements';
 import { ExpenseDialog } from './ExpenseDialog';
 import { HandoverForm } from './HandoverForm';
-import { loadDayDocuments, loadDaySettlements } from '../../../core/store/queries/driverDay';
+import { driverDayDocuments, driverDaySettlements } from '../../../core/store/queries';
 import type { SettlementInput } from '../../../core/actions/submitDriverEodSettlement';
 import { useCashboxActions } from './useCashboxActions';
 
 const EMPTY_DAY = { invoices: [], vouchers: [], expenses: [] };
+const NO_SETTLEMENTS: Settlement[] = [];
 
 function NetCard(props: {
   label: string;
@@ -59,16 +60,8 @@ export function CashboxTab({ footer }: { footer?: ReactNode }) {
   const companyId = activeCompany?.id ?? '';
   const driverId = effectiveUser?.id ?? '';
   const date = businessDateOf(writeContext().now());
-  const documents = useLiveQuery(
-    () => loadDayDocuments(db, { companyId, driverId, date }),
-    [companyId, driverId, date],
-    EMPTY_DAY,
-  );
-  const settlements = useLiveQuery(
-    () => loadDaySettlements(db, { companyId, driverId, date }),
-    [companyId, driverId, date],
-    [],
-  );
+  const documents = useQuery(driverDayDocuments, companyId, driverId, date) ?? EMPTY_DAY;
+  const settlements = useQuery(driverDaySettlements, companyId, driverId, date) ?? NO_SETTLEMENTS;
   const [expenseOpen, setExpenseOpen] = useState(false);
   const [receiptId, setReceiptId] = useState<string | null>(null);
   const [justSubmitted, setJustSubmitted] = useState<JustSubmitted | null>(null);
@@ -88,7 +81,8 @@ export function CashboxTab({ footer }: { footer?: ReactNode }) {
       status: settlement?.status ?? null,
     };
     try {
-      if (await submitSettlement(input)) setJustSubmitted(before);
+      await submitSettlement(input);
+      setJustSubmitted(before);
     } catch (failure) {
       setError(errorText(failure, t.submitFailed));
     }

@@ -1,5 +1,5 @@
-// The cash box actions as the screens call them: read-only guard, the write, a push, a toast.
-// Both answer null when nothing was written (the read-only guard has told the user why).
+// The cash box actions as the screens call them: the write through the context, then a toast.
+// A refusal throws its code; the screens turn it into a sentence.
 import { useCallback } from 'react';
 import { useApp } from '../../../app/session/AppContext';
 import { addDriverExpense, type ExpenseInput } from '../../../core/actions/addDriverExpense';
@@ -12,30 +12,24 @@ export const EXPENSE_SAVED_TEXT = 'تم تسجيل المصروف وخصمه م�
 export const SETTLEMENT_SENT_TEXT = 'تم ترحيل إغلاق الصندوق لحساب المدير بنجاح';
 
 export function useCashboxActions() {
-  const { guardReadOnly, writeContext, quickPush, notify } = useApp();
+  const { runWrite, notify } = useApp();
 
   const addExpense = useCallback(
     async (input: ExpenseInput) => {
-      if (guardReadOnly()) return null;
-      const expense = await addDriverExpense(writeContext(), input);
-      if (!expense) return null;
-      quickPush();
+      const expense = await runWrite(addDriverExpense, input);
       notify(EXPENSE_SAVED_TEXT, 'success');
       return expense;
     },
-    [guardReadOnly, notify, quickPush, writeContext],
+    [notify, runWrite],
   );
 
   const submitSettlement = useCallback(
     async (input: SettlementInput) => {
-      if (guardReadOnly()) return null;
-      const settlement = await submitDriverEodSettlement(writeContext(), input);
-      if (!settlement) return null;
-      quickPush();
+      const settlement = await runWrite(submitDriverEodSettlement, input);
       notify(SETTLEMENT_SENT_TEXT, 'success');
       return settlement;
     },
-    [guardReadOnly, notify, quickPush, writeContext],
+    [notify, runWrite],
   );
 
   return { addExpense, submitSettlement };

@@ -1,7 +1,9 @@
 // One shop at a glance: balance, phone, the actions on it and its recent movements.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { FileText, HandCoins, MapPin, MessageCircle, Phone } from 'lucide-react';
-import { db, type Customer } from '../../../core/store';
+import { useMemo } from 'react';
+import type { Customer } from '../../../core/store';
+import { customerDocuments } from '../../../core/store/queries';
+import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { Button, buttonClasses, LtrText, Modal } from '../../../ui';
 import { shareCustomerStatement } from '../receipt/customerStatement';
@@ -26,16 +28,10 @@ export function CustomerSheet(props: CustomerSheetProps) {
   const { customer, onClose } = props;
   const { activeCompany, notify } = useApp();
   const companyId = activeCompany?.id ?? '';
-  const movements = useLiveQuery(
-    async () => {
-      const [invoices, vouchers] = await Promise.all([
-        db.invoices.where('customerId').equals(customer.id).toArray(),
-        db.vouchers.where('customerId').equals(customer.id).toArray(),
-      ]);
-      return mergeMovements(invoices, vouchers, companyId);
-    },
-    [customer.id, companyId],
-    [],
+  const documents = useQuery(customerDocuments, customer.id);
+  const movements = useMemo(
+    () => (documents ? mergeMovements(documents.invoices, documents.vouchers, companyId) : []),
+    [documents, companyId],
   );
   const phoneToDial = dialablePhone(customer.phone);
 

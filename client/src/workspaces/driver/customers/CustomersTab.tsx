@@ -1,8 +1,9 @@
 // The driver's customers: search, pending shop requests, the list, and the dialogs on a shop.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { FileText, HandCoins, Plus, Search, Store } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { db, type Customer } from '../../../core/store';
+import type { Customer, ShopRequest } from '../../../core/store';
+import { companyCustomers, driverShopRequests } from '../../../core/store/queries';
+import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { Badge, Button, EmptyState } from '../../../ui';
 import { InvoiceReceipt } from '../receipt/InvoiceReceipt';
@@ -15,6 +16,9 @@ import { mayAddShops, mayCollect, mayRelocateShops } from '../../../core/rules/p
 import { RelocateDialog } from './RelocateDialog';
 import { ShopRequestDialog } from './ShopRequestDialog';
 import { VoucherDialog } from './VoucherDialog';
+
+const NO_CUSTOMERS: Customer[] = [];
+const NO_REQUESTS: ShopRequest[] = [];
 
 export interface CustomersTabProps {
   onStartInvoice: (customerId: string) => void;
@@ -37,16 +41,8 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
   // Dialogs stack on the sheet they were opened from; back closes the top one.
   const [layers, setLayers] = useState<Layer[]>([]);
 
-  const customers = useLiveQuery(
-    () => db.customers.where('companyId').equals(companyId).toArray(),
-    [companyId],
-    [],
-  );
-  const requests = useLiveQuery(
-    () => db.shopRequests.where('requestedByDriver').equals(userId).toArray(),
-    [userId],
-    [],
-  );
+  const customers = useQuery(companyCustomers, companyId) ?? NO_CUSTOMERS;
+  const requests = useQuery(driverShopRequests, userId) ?? NO_REQUESTS;
   const shown = useMemo(() => searchCustomers(customers, companyId, query), [customers, companyId, query]);
   const pending = pendingRequestsOf(requests, userId).filter((request) => request.companyId === companyId);
   const byId = (id: string) => customers.find((customer) => customer.id === id);

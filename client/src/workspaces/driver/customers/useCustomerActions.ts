@@ -1,4 +1,5 @@
-// The customer actions as the screens call them: read-only guard, the write, a push, a toast.
+// The customer actions as the screens call them: the write through the context, then a toast.
+// A refusal throws its code; the screens turn it into a sentence.
 import { useCallback } from 'react';
 import { useApp } from '../../../app/session/AppContext';
 import { READ_ONLY_IMPERSONATION } from '../../../core/actions/writeContext';
@@ -24,72 +25,60 @@ import {
   updateCustomerGps,
   type GpsInput,
 } from '../../../core/actions/updateCustomerGps';
+import { customerText } from './customerTexts';
+import { errorText } from './errorText';
 
 export function useCustomerActions() {
-  const { guardReadOnly, writeContext, quickPush, notify } = useApp();
-
-  const guarded = useCallback(
-    async <I, R>(action: (context: ReturnType<typeof writeContext>, input: I) => Promise<R>, input: I) => {
-      if (guardReadOnly()) throw new Error(READ_ONLY_IMPERSONATION);
-      const result = await action(writeContext(), input);
-      quickPush();
-      return result;
-    },
-    [guardReadOnly, quickPush, writeContext],
-  );
+  const { runWrite, notify } = useApp();
 
   const recordVoucher = useCallback(
     async (input: VoucherInput) => {
-      const voucher = await guarded(recordDriverPaymentVoucher, input);
+      const voucher = await runWrite(recordDriverPaymentVoucher, input);
       notify(voucherSavedText(voucher.customerName), 'success');
       return voucher;
     },
-    [guarded, notify],
+    [notify, runWrite],
   );
 
   const sendShopRequest = useCallback(
     async (input: ShopRequestInput) => {
-      const request = await guarded(submitShopRequest, input);
+      const request = await runWrite(submitShopRequest, input);
       notify(shopRequestSentText(request.name), 'success');
       return request;
     },
-    [guarded, notify],
+    [notify, runWrite],
   );
 
   const addCustomer = useCallback(
     async (input: QuickCustomerInput) => {
-      const customer = await guarded(createQuickCustomer, input);
+      const customer = await runWrite(createQuickCustomer, input);
       notify(customerAddedText(customer.name), 'success');
       return customer;
     },
-    [guarded, notify],
+    [notify, runWrite],
   );
 
   const moveShop = useCallback(
     async (input: GpsInput) => {
-      if (guardReadOnly()) return;
-      const update = await updateCustomerGps(writeContext(), input);
-      if (!update) return;
-      quickPush();
-      const { previous } = update;
+      const { customerName, previous } = await runWrite(updateCustomerGps, input);
       const undo = previous
         ? {
             label: GPS_UNDO_LABEL,
             onAction: () => {
-              if (guardReadOnly()) return;
-              void updateCustomerGps(writeContext(), { customerId: input.customerId, ...previous }).then(
-                (restored) => {
-                  if (!restored) return;
-                  quickPush();
-                  notify(GPS_RESTORED_TEXT, 'info');
+              runWrite(updateCustomerGps, { customerId: input.customerId, ...previous }).then(
+                () => notify(GPS_RESTORED_TEXT, 'info'),
+                (failure: unknown) => {
+                  // The read-only refusal has told the user already.
+                  if (failure instanceof Error && failure.message === READ_ONLY_IMPERSONATION) return;
+                  notify(errorText(failure, customerText.relocateFailed), 'danger');
                 },
               );
             },
           }
         : undefined;
-      notify(gpsUpdatedText(update.customerName), 'success', undo);
+      notify(gpsUpdatedText(customerName), 'success', undo);
     },
-    [guardReadOnly, notify, quickPush, writeContext],
+    [notify, runWrite],
   );
 
   return { recordVoucher, sendShopRequest, addCustomer, moveShop };

@@ -1,13 +1,21 @@
 // The sale screen for one customer: the catalogue with quick steppers, the cart with its draft,
 // the line editor and the checkout, then the saved state of the stored invoice.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { ArrowRight, CheckCircle2, Repeat } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { Invoice, InvoiceLine, InvoiceReturn, Product } from '../../../core/store';
+import type { Invoice, InvoiceLine, InvoiceReturn, Product, ProductGroup } from '../../../core/store';
 import { useApp } from '../../../app/session/AppContext';
 import { READ_ONLY_IMPERSONATION } from '../../../core/actions/writeContext';
 import { READ_ONLY_MESSAGE } from '../../../app/session/supportView';
-import { useRecordById } from '../../../app/session/useRecordById';
+import { useStore } from '../../../app/query/StoreContext';
+import { useQuery } from '../../../app/query/useQuery';
+import { commitDriverInvoice } from '../../../core/actions/commitDriverInvoice';
+import {
+  companyProductGroups,
+  companyProducts,
+  customerById,
+  customerInvoices,
+} from '../../../core/store/queries';
+import { invoiceSavedText } from '../../../core/rules/invoice/numbering';
 import { Badge, Button, EmptyState, MoneyText, useBusyAction } from '../../../ui';
 import {
   checkStockShortages,
@@ -40,6 +48,7 @@ export interface PosScreenProps {
 }
 
 const BY_NAME = new Intl.Collator('ar');
+const NO_GROUPS: ProductGroup[] = [];
 
 type EditorTarget = { product: Product; editing: EditedLine | null };
 
@@ -57,27 +66,17 @@ export function PosScreen({
   registerBack,
 }: PosScreenProps) {
   const app = useApp();
-  const { effectiveUser: user, activeCompany: company, notify, writeContext, commitDriverInvoice } = app;
-  const db = useMemo(() => writeContext().db, [writeContext]);
+  const { effectiveUser: user, activeCompany: company, notify, writeContext, runWrite, isOnline } = app;
+  const db = useStore();
   const now = useCallback(() => writeContext().now(), [writeContext]);
   const companyId = company?.id ?? '';
-  const { record: customer } = useRecordById(db.customers, customerId);
-  const catalogue = useLiveQuery(
-    async () => ({ companyId, products: await db.products.where('companyId').equals(companyId).toArray() }),
-    [db, companyId],
-  );
-  // An answer read for another company (or before the company is known) still counts as loading:
-  // a draft re-priced against it would lose every line.
-  const products = companyId !== '' && catalogue?.companyId === companyId ? catalogue.products : undefined;
-  const groups = useLiveQuery(
-    () => db.productGroups.where('companyId').equals(companyId).toArray(),
-    [db, companyId],
-    [],
-  );
-  const invoices = useLiveQuery(
-    () => db.invoices.where('customerId').equals(customerId).toArray(),
-    [db, customerId],
-  );
+  const customer = useQuery(customerById, customerId) ?? null;
+  // Before the company is known nothing counts as read: a draft re-priced against an empty
+  // catalogue would lose every line.
+  const catalogue = useQuery(companyProducts, companyId);
+  const products = companyId === '' ? undefined : catalogue;
+  const groups = useQuery(companyProductGroups, companyId) ?? NO_GROUPS;
+  const invoices = useQuery(customerInvoices, customerId);
 
   const productsById = useMemo(
     () => new Map((products ?? []).map((product) => [product.id, product])),
@@ -167,13 +166,14 @@ export function PosScreen({
   const commit = useBusyAction(async (paidMinor: number): Promise<string | null> => {
     await freeze();
     try {
-      const invoice = await commitDriverInvoice({
+      const invoice = await runWrite(commitDriverInvoice, {
         customerId,
         lines: cart.lines,
         returns: cart.returns,
         paidMinor,
         ...(cart.notes.trim() === '' ? {} : { notes: cart.notes.trim() }),
       });
+      notify(invoiceSavedText(invoice.invoiceNumber, isOnline), isOnline ? 'success' : 'info');
       setCheckoutOpen(false);
       setSaved(invoice);
       onCommitted(invoice);

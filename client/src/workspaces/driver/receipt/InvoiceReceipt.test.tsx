@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { customerFromRow, db } from '../../../core/store';
+import { StoreWrapper } from '../../../app/testing/storeWrapper';
 import { InvoiceReceipt } from './InvoiceReceipt';
 import { PRINTER_PLUGIN, type PrinterPlugin } from './printerPlugin';
 import { receiptCompany, receiptInvoice } from './testInvoice';
@@ -31,7 +32,7 @@ function withPrinterPlugin(plugin: PrinterPlugin) {
 async function showStored(overrides = {}) {
   await db.invoices.put(receiptInvoice(overrides));
   const onClose = vi.fn();
-  render(<InvoiceReceipt invoiceId="inv-1" onClose={onClose} />);
+  render(<InvoiceReceipt invoiceId="inv-1" onClose={onClose} />, { wrapper: StoreWrapper });
   const receipt = await screen.findByRole('article', { name: 'فاتورة مبيعات #1001' });
   return { receipt, onClose };
 }
@@ -174,6 +175,7 @@ describe('InvoiceReceipt', () => {
         company={receiptCompany({ name: 'شركة الجبل', invoiceFooterNote: '' })}
         onClose={() => undefined}
       />,
+      { wrapper: StoreWrapper },
     );
     const receipt = await screen.findByRole('article', { name: 'فاتورة مبيعات #77' });
     expect(within(receipt).getByRole('heading', { name: 'شركة الجبل' })).toBeTruthy();
@@ -181,7 +183,7 @@ describe('InvoiceReceipt', () => {
   });
 
   it('says so when the invoice is not on the device', async () => {
-    render(<InvoiceReceipt invoiceId="missing" onClose={() => undefined} />);
+    render(<InvoiceReceipt invoiceId="missing" onClose={() => undefined} />, { wrapper: StoreWrapper });
     expect((await screen.findByText('تعذّر العثور على الفاتورة على هذا الجهاز')).textContent).toBeTruthy();
   });
 });

@@ -1,9 +1,9 @@
 // The one receipt of the client: the stored invoice on 58 mm, 80 mm or A4 paper, printed through
 // the system dialog or the wrapper's Bluetooth printer, or sent as a chat message.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { windowStorage } from '../../../app/browserStorage';
-import { db } from '../../../core/store';
+import { companyById, customerById, invoiceById } from '../../../core/store/queries';
+import { useQuery } from '../../../app/query/useQuery';
 import type { Company, Invoice } from '../../../core/store/records';
 import { Button, Modal, useBusyAction } from '../../../ui';
 import { uiText } from '../../../ui/texts';
@@ -46,35 +46,20 @@ interface Status {
 
 const NO_COMPANY: ReceiptCompany = { name: '', address: '', phone: '' };
 
-/** A live read that says which key its answer belongs to: a new key keeps the old answer a moment.
- * The reader must be a stable function. */
-function useKeyedRead<T>(key: string | undefined, read: (key: string) => Promise<T | undefined>) {
-  const answer = useLiveQuery(
-    async () => ({ key, value: key === undefined ? undefined : await read(key) }),
-    [key, read],
-  );
-  const ready = answer !== undefined && answer.key === key;
-  return { value: ready ? answer.value : undefined, ready };
-}
-
-const readInvoice = (id: string) => db.invoices.get(id);
-const readCompany = (id: string) => db.companies.get(id);
-const readCustomer = (id: string) => db.customers.get(id);
-
 function useReceiptData({ invoiceId, invoice, company, customerPhone }: InvoiceReceiptProps) {
-  const stored = useKeyedRead(invoice ? undefined : invoiceId, readInvoice);
-  const record = invoice ?? stored.value;
-  const storedCompany = useKeyedRead(company ? undefined : record?.companyId, readCompany);
-  const storedCustomer = useKeyedRead(
-    customerPhone === undefined ? record?.customerId : undefined,
-    readCustomer,
+  const stored = useQuery(invoiceById, invoice ? '' : (invoiceId ?? ''));
+  const record = invoice ?? stored ?? undefined;
+  const storedCompany = useQuery(companyById, company ? '' : (record?.companyId ?? ''));
+  const storedCustomer = useQuery(
+    customerById,
+    customerPhone === undefined ? (record?.customerId ?? '') : '',
   );
   return {
     record,
     // Shown once the header and the chat number are read too, so a quick tap never shares a half.
-    loading: !stored.ready || !storedCompany.ready || !storedCustomer.ready,
-    company: company ?? storedCompany.value ?? NO_COMPANY,
-    phone: customerPhone ?? storedCustomer.value?.phone ?? '',
+    loading: stored === undefined || storedCompany === undefined || storedCustomer === undefined,
+    company: company ?? storedCompany ?? NO_COMPANY,
+    phone: customerPhone ?? storedCustomer?.phone ?? '',
   };
 }
 

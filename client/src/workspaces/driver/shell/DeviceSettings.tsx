@@ -1,9 +1,10 @@
 // The folded device section at the bottom of the cash box: printer, theme, map packs, support
 // and sign-out.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { Settings } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { db } from '../../../core/store';
+import { mapPacks } from '../../../core/store/queries';
+import { useStore } from '../../../app/query/StoreContext';
+import { useQuery } from '../../../app/query/useQuery';
 import { windowStorage } from '../../../app/browserStorage';
 import { isNativeWrapper } from '../../../app/nativeWrapper';
 import { SignOutButton } from '../../../app/screens/SignOutButton';
@@ -14,7 +15,8 @@ import { toggleOfflineMapPack } from './mapPackActions';
 
 export function DeviceSettings({ printer }: { printer?: ReactNode }) {
   const { theme, toggleTheme, notify } = useApp();
-  const packs = useLiveQuery(() => db.mapPacks.toArray(), [], []);
+  const db = useStore();
+  const packs = useQuery(mapPacks) ?? [];
   const chat = supportChatLink();
 
   const activate = async (packId: string) => {

@@ -1,9 +1,9 @@
 // The driver's workspace: four tabs, the overlays opened from them, and the back-button rule that
 // closes the top-most open thing before anything leaves the page.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { LayoutDashboard } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
-import { db } from '../../../core/store';
+import { activeProductCount, customerById } from '../../../core/store/queries';
+import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { SyncStatusIndicator } from '../../../app/sync/SyncStatusIndicator';
 import { AppLogo } from '../../../ui/AppLogo';
@@ -45,16 +45,8 @@ export function DriverShell() {
   const tabBack = useRef<BackHandler>(null);
   const compositionBack = useRef<BackHandler>(null);
 
-  const activeProducts = useLiveQuery(
-    () =>
-      db.products
-        .where('companyId')
-        .equals(companyId)
-        .filter((product) => product.isActive)
-        .count(),
-    [companyId],
-    0,
-  );
+  // Unknown while it is read: only a catalogue known to be empty stops a sale.
+  const activeProducts = useQuery(activeProductCount, companyId);
 
   const selectTab = useCallback((next: DriverTabId) => {
     haptic(8);
@@ -78,13 +70,8 @@ export function DriverShell() {
   );
 
   // A composition for a customer who is gone is closed.
-  const compositionCustomerId = composition?.customerId;
-  const compositionCustomer = useLiveQuery(
-    () => (compositionCustomerId ? db.customers.get(compositionCustomerId) : Promise.resolve(undefined)),
-    [compositionCustomerId],
-    null,
-  );
-  const openComposition = composition !== null && compositionCustomer !== undefined ? composition : null;
+  const compositionCustomer = useQuery(customerById, composition?.customerId ?? '');
+  const openComposition = composition !== null && compositionCustomer !== null ? composition : null;
 
   const overlayOpen = logoutGuardState.open || openComposition !== null || receipt !== null;
   const onBack = useCallback(() => {

@@ -1,7 +1,9 @@
 // The day's customers as a plain list; the route screen with its map and visits takes its place.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { Store } from 'lucide-react';
-import { db, weekdayIndex } from '../../../core/store';
+import { useMemo } from 'react';
+import { weekdayIndex } from '../../../core/store';
+import { companyCustomers, companyRoutePlanStops } from '../../../core/store/queries';
+import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { EmptyState } from '../../../ui/EmptyState';
 import { MoneyText } from '../../../ui/NumberTexts';
@@ -11,16 +13,12 @@ export function DayCustomersList({ onStartInvoice }: { onStartInvoice: (customer
   const { effectiveUser, activeCompany } = useApp();
   const driverId = effectiveUser?.id ?? '';
   const companyId = activeCompany?.id ?? '';
-  const customers = useLiveQuery(
-    async () => {
-      const [all, stops] = await Promise.all([
-        db.customers.where('companyId').equals(companyId).toArray(),
-        db.routePlanStops.where('companyId').equals(companyId).toArray(),
-      ]);
-      return dayCustomers(all, stops, driverId, weekdayIndex(new Date()));
-    },
-    [companyId, driverId],
-    [],
+  const all = useQuery(companyCustomers, companyId);
+  const stops = useQuery(companyRoutePlanStops, companyId);
+  const weekday = weekdayIndex(new Date());
+  const customers = useMemo(
+    () => (all && stops ? dayCustomers(all, stops, driverId, weekday) : []),
+    [all, stops, driverId, weekday],
   );
 
   if (customers.length === 0) {
