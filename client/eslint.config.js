@@ -5,6 +5,11 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 import { layersPlugin } from './eslint/layers.js';
 
+const databaseLibraries = [
+  { name: 'dexie', message: 'Read through core/store queries and write through core/actions.' },
+  { name: 'dexie-react-hooks', message: 'Read through useQuery of app/query.' },
+];
+
 export default defineConfig(
   { ignores: ['node_modules', 'dist'] },
   js.configs.recommended,
@@ -42,6 +47,33 @@ export default defineConfig(
             {
               group: ['react', 'react-dom', 'react-dom/*', 'dexie-react-hooks', 'lucide-react'],
               message: 'The core imports no React.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Above the core, the database is read through the store's named queries and the one
+    // live-query hook, and written through the core's actions.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/core/**', 'src/app/query/useQuery.ts'],
+    rules: { 'no-restricted-imports': ['error', { paths: databaseLibraries }] },
+  },
+  {
+    // Screens take the database from the application (useStore), so tests can give their own.
+    files: ['src/**/*.tsx'],
+    ignores: ['src/**/*.test.tsx', 'src/**/testing/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: databaseLibraries,
+          patterns: [
+            {
+              regex: '/core/store$',
+              importNames: ['db'],
+              message: 'Screens take the database from useStore() of app/query.',
             },
           ],
         },

@@ -4,13 +4,8 @@ import type { Theme } from '../../ui/theme';
 import type { Toast, ToastAction, ToastTone } from '../../ui/toastQueue';
 import type { SupportView } from '../../core/rules/supportView';
 import type { WriteAction, WriteContext } from '../../core/actions/writeContext';
+import type { LogoutGuardState } from '../sync/logoutGuard';
 import type { SyncMembers } from '../sync/useSyncOrchestration';
-
-export interface LogoutGuardState {
-  open: boolean;
-  pendingCount: number;
-  failedCount: number;
-}
 
 export type SignInResult = { ok: true } | { ok: false; error: string };
 

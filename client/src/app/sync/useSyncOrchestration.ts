@@ -1,10 +1,14 @@
 // The sync side of the application context: connectivity with the simulated-offline switch,
 // the push after each write, the manual sync, the background loop, the safe sign-out and the
 // emergency copy.
-import { useLiveQuery } from 'dexie-react-hooks';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Company, SyncState, User } from '../../core/store';
-import type { LogoutGuardState } from '../session/AppContext';
+import type { LogoutGuardState } from './logoutGuard';
+import { useQueryOn } from '../query/useQuery';
+import {
+  failedOutboxCount as countFailed,
+  pendingOutboxCount as countPending,
+} from '../../core/store/queries';
 import type { AppServices } from '../session/services';
 import type { SupportView } from '../../core/rules/supportView';
 import type { ToastTone } from '../../ui/toastQueue';
@@ -15,7 +19,6 @@ import { syncMessages } from './syncMessages';
 export const LOOP_PERIOD_MS = 12_000;
 const SIGN_OUT_PUSH_WAIT_MS = 2_500;
 const SIGN_OUT_GPS_WAIT_MS = 1_200;
-export const CLOSED_GUARD: LogoutGuardState = { open: false, pendingCount: 0, failedCount: 0 };
 
 export interface SyncSession {
   ready: boolean;
@@ -56,12 +59,8 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
   const [syncState, setSyncState] = useState<SyncState>('synced');
   const [lastSyncedAt, setLastSyncedAt] = useState<string | null>(null);
   const isOnline = session.browserOnline && !simulatedOffline;
-  const pendingOutboxCount = useLiveQuery(() => db.outbox.count(), [db], 0);
-  const failedOutboxCount = useLiveQuery(
-    () => db.outbox.filter((entry) => entry.permanentFailure).count(),
-    [db],
-    0,
-  );
+  const pendingOutboxCount = useQueryOn(db, countPending) ?? 0;
+  const failedOutboxCount = useQueryOn(db, countFailed) ?? 0;
 
   const latest = useRef({ session, isOnline, simulatedOffline, guardOpen: input.logoutGuardOpen });
   useLayoutEffect(() => {
