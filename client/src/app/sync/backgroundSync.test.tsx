@@ -3,13 +3,14 @@
 // so the local database and the engine's own waits run as usual while the 12 s period is exact.
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { companyFromRow, db, userFromRow } from '../../core/store';
+import { db, userFromRow } from '../../core/store';
 import type { CompanyChannelCallbacks } from '../../core/sync/companyChannels';
 import type { PushResult } from '../../core/sync/pushPass';
 import type { SyncEngine } from '../../core/sync/syncEngine';
 import { useApp, type AppContextValue } from '../session/AppContext';
 import { AppProvider } from '../session/AppProvider';
-import { SESSION_USER_KEY, SUPPORT_VIEW_KEY } from '../session/storageKeys';
+import { SUPPORT_VIEW_KEY } from '../session/storageKeys';
+import { storeSignedIn } from '../testing/appHarness';
 import { fakeServices } from '../testing/fakeServices';
 
 type FakeServices = ReturnType<typeof fakeServices>;
@@ -75,14 +76,6 @@ async function setBrowserOnline(online: boolean) {
 }
 
 // The shared harness also loads every workspace; the loop needs only the stored session.
-async function storeSignedIn(fake: FakeServices, role: string) {
-  await db.users.put(
-    userFromRow({ id: 'u1', company_id: 'company-1', role, full_name: 'رنا', username: 'rana' }),
-  );
-  await db.companies.put(companyFromRow({ id: 'company-1', name: 'شركة النور' }));
-  fake.services.local.setItem(SESSION_USER_KEY, 'u1');
-}
-
 /** Realtime channels that remember whether they are open, and a position upload that counts. */
 function countingSync(fake: FakeServices) {
   const channels: { openFor: string | null; callbacks: CompanyChannelCallbacks | undefined } = {
