@@ -1,8 +1,10 @@
 #pragma once
 
-// The HTTP/1.1 server behind the loopback listener: one task per connection, a time
-// limit on reading request headers and on idle keep-alive, a cap on the header block,
-// no overall read or write limit, and a graceful shutdown.
+// The HTTP/1.1 server behind the loopback listener, on the shared connection layer
+// (common/http/server.h): a time limit on reading request headers and on idle keep-alive,
+// a cap on the header block, no overall read or write limit, request bodies left unread,
+// and a graceful shutdown. The asset server's handler runs synchronously on the server's
+// own threads.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -25,8 +27,6 @@ struct HttpServerSettings {
 
 using RequestHandler = std::function<server::Response(const server::Request&)>;
 
-class ConnectionRegistry;
-
 class HttpServer {
  public:
   HttpServer(boost::asio::io_context& io, RequestHandler handler, HttpServerSettings settings);
@@ -47,14 +47,11 @@ class HttpServer {
 
  private:
   struct State;
-  void accept();
-  void retryAcceptLater();
   void endServing(boost::system::error_code failure);
 
   boost::asio::io_context& io_;
   RequestHandler handler_;
   HttpServerSettings settings_;
-  std::shared_ptr<ConnectionRegistry> registry_;
   std::unique_ptr<State> state_;
 };
 

@@ -3,36 +3,12 @@
 #include <array>
 #include <vector>
 
+#include "common/http/percent_decoding.h"
 #include "server/http_types.h"
 
 namespace zelvora::server {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> percentDecode(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      decoded += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    decoded += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return decoded;
-}
 
 bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -57,7 +33,8 @@ std::optional<std::string> decodedTargetPath(std::string_view target) {
     path = slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
   }
   if (path.empty()) return std::nullopt;
-  return percentDecode(path);
+  // NUL bytes pass: the server refuses them together with the other unservable paths.
+  return http::percentDecode(path, {.keepNul = true});
 }
 
 bool hasDotDotSegment(std::string_view path) {

@@ -74,7 +74,7 @@ int runServe(const ServeOptions& options) {
       status = failWith(port.error().message);
     } else {
       std::cout << "READY http://127.0.0.1:" << port.value() << std::endl;
-      server.run();
+      if (auto served = server.run(); !served) status = failWith(served.error().message);
     }
     // Workers end before the server, so that none posts into a destroyed network loop.
     workers.value()->stop();

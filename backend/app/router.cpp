@@ -7,6 +7,7 @@
 #include "backend/http/query_string.h"
 #include "backend/rest/rest_api.h"
 #include "backend/rpc/rpc_api.h"
+#include "common/http/percent_decoding.h"
 
 namespace zelvora::backend::app {
 
@@ -58,7 +59,7 @@ http::Reply dispatch(const http::Request& request, const std::string& path, stor
 
 http::Reply route(const http::Request& request, store::Database& db, auth::AuthContext& context) {
   if (request.method == "OPTIONS") return http::preflightResponse();
-  const auto path = http::percentDecode(request.path, false);
+  const auto path = zelvora::http::percentDecode(request.path);
   if (!path) return http::withCors(http::jsonResponse(400, {{"message", "malformed path"}}));
   return http::withCors(dispatch(request, *path, db, context));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Splitting and decoding of URL query strings and paths.
+// Splitting of URL query strings into decoded pairs.
 
 #include <optional>
 #include <string>
@@ -12,11 +12,8 @@ namespace zelvora::backend::http {
 
 using QueryParams = std::vector<std::pair<std::string, std::string>>;
 
-// Percent-decodes; "+" is a space in query strings (not in paths). Malformed escapes and
-// decoded NUL bytes give nothing.
-std::optional<std::string> percentDecode(std::string_view text, bool plusIsSpace);
-
-// The key/value pairs in their order; a pair that does not decode gives nothing.
+// The key/value pairs in their order, "+" read as a space; a pair that does not decode
+// (a malformed escape, a NUL byte) gives nothing.
 std::optional<QueryParams> parseQuery(std::string_view query);
 
 }  // namespace zelvora::backend::http

@@ -29,9 +29,5 @@ TEST(QueryString, RefusesBrokenEscapesAndNulBytes) {
   }
 }
 
-TEST(QueryString, KeepsPlusInPaths) {
-  EXPECT_EQ(percentDecode("/rest/v1/a+b%2Fc", false), "/rest/v1/a+b/c");
-}
-
 }  // namespace
 }  // namespace zelvora::backend::http

@@ -1,27 +1,23 @@
 #include "backend/http/server.h"
 
 #include <algorithm>
-#include <array>
-#include <atomic>
-#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 #include <exception>
 #include <iostream>
 #include <optional>
 
 #include "backend/core/fault.h"
+#include "common/http/server.h"
 
 namespace zelvora::backend::http {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
+namespace bhttp = boost::beast::http;
+namespace wire = zelvora::http;
 using asio::ip::tcp;
 
 struct HttpServer::State {
@@ -36,14 +32,29 @@ struct HttpServer::State {
   asio::signal_set signals;
   std::string webSocketPath;
   WebSocketAcceptor webSocketAcceptor;
-  // Shared with the connections, which may outlive the rest of the state at shutdown.
-  std::shared_ptr<std::atomic<std::size_t>> connections =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  std::optional<wire::Server> server;  // made by run(), once the upgrade path is known
 };
 
 namespace {
 
-Request requestOf(const bhttp::request<bhttp::string_body>& message) {
+// A refused upload may still be on its way; it is read away before the close.
+constexpr std::chrono::milliseconds kLingerTime{1000};
+constexpr std::size_t kLingerBytes = std::size_t{16} << 20;
+
+wire::Limits layerLimits(const ServerLimits& limits) {
+  wire::Limits layer;
+  layer.maxHeaderBytes = limits.maxHeaderBytes;
+  layer.maxBodyBytes = limits.maxBodyBytes;
+  layer.readTimeout = limits.readTimeout;
+  layer.idleTimeout = limits.idleTimeout;
+  layer.writeTimeout = limits.readTimeout;  // a client that reads nothing lets go of its place
+  layer.lingerTime = kLingerTime;
+  layer.lingerBytes = kLingerBytes;
+  layer.maxConnections = limits.maxConnections;
+  return layer;
+}
+
+Request requestOf(const wire::Request& message) {
   Request request;
   request.method = std::string(message.method_string());
   const std::string target(message.target());
@@ -60,173 +71,74 @@ Request requestOf(const bhttp::request<bhttp::string_body>& message) {
   return request;
 }
 
-constexpr std::chrono::milliseconds kLingerTime{1000};
-constexpr std::size_t kLingerBytes = std::size_t{16} << 20;
-
-Response plainJson(int status, std::string_view message) {
-  return jsonResponse(status, {{"message", message}});
+// An answer to HEAD keeps the length of the body it leaves out.
+wire::Response wireResponse(Response response, bool head) {
+  wire::Response message;
+  message.result(static_cast<unsigned>(response.status));
+  for (auto& [name, value] : response.headers) message.set(name, value);
+  message.content_length(response.body.size());
+  if (!head && !response.body.empty()) message.body().emplace_back(std::move(response.body));
+  return message;
 }
 
-class Connection : public std::enable_shared_from_this<Connection> {
- public:
-  Connection(tcp::socket socket, HttpServer::State& state)
-      : stream_(std::move(socket)),
-        timer_(stream_.get_executor()),
-        state_(state),
-        count_(state.connections) {
-    *count_ += 1;
+wire::Response refusal(bhttp::status status) {
+  const char* why = "Malformed HTTP request";
+  if (status == bhttp::status::request_header_fields_too_large) {
+    why = "Request header fields too large";
+  } else if (status == bhttp::status::payload_too_large) {
+    why = "Payload too large";
   }
-  ~Connection() { *count_ -= 1; }
+  return wireResponse(jsonResponse(static_cast<int>(status), {{"message", why}}), false);
+}
 
-  void start() { readRequest(true); }
+void runOnWorker(HttpServer::State& state, wire::Responder responder, bool head,
+                 std::function<Reply(store::Database&)> step);
 
- private:
-  void readRequest(bool first) {
-    parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(state_.limits.maxHeaderBytes));
-    parser_->body_limit(state_.limits.maxBodyBytes);
-    stream_.expires_after(first ? state_.limits.readTimeout : state_.limits.idleTimeout);
-    bhttp::async_read(
-        stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onRead(error); });
-  }
-
-  void onRead(beast::error_code error) {
-    if (error == bhttp::error::end_of_stream || error == beast::error::timeout ||
-        error == asio::error::operation_aborted || error == asio::error::connection_reset ||
-        error == asio::error::eof) {
-      return close();
-    }
-    if (error == bhttp::error::header_limit) return fail(431, "Request header fields too large");
-    if (error == bhttp::error::body_limit) return fail(413, "Payload too large");
-    if (error) return fail(400, "Malformed HTTP request");
-
-    const auto& message = parser_->get();
-    if (upgradesToWebSocket(message)) {
-      stream_.expires_never();
-      return state_.webSocketAcceptor(stream_.release_socket(), parser_->release());
-    }
-    keepAlive_ = message.keep_alive();
-    head_ = message.method() == bhttp::verb::head;
-    auto request = std::make_shared<Request>(requestOf(message));
-    stream_.expires_never();
-    runOnWorker([request, handler = &state_.handler](store::Database& db) {
-      return (*handler)(*request, db);
+// On the connection's strand: a held-back reply waits without holding a worker.
+void proceed(HttpServer::State& state, wire::Responder responder, bool head, Reply reply) {
+  if (reply.delay.count() > 0) {
+    auto timer = std::make_shared<asio::steady_timer>(responder.executor(), reply.delay);
+    reply.delay = {};
+    timer->async_wait([&state, timer, responder = std::move(responder), head,
+                       reply = std::move(reply)](boost::system::error_code error) mutable {
+      if (error) return;  // the responder goes, and its connection with it
+      proceed(state, std::move(responder), head, std::move(reply));
     });
+    return;
   }
+  if (reply.then) return runOnWorker(state, std::move(responder), head, std::move(reply.then));
+  responder.send(wireResponse(std::move(reply.response), head));
+}
 
-  bool upgradesToWebSocket(const bhttp::request<bhttp::string_body>& message) const {
-    if (!state_.webSocketAcceptor || !beast::websocket::is_upgrade(message)) return false;
-    const std::string target(message.target());
-    return target.substr(0, target.find('?')) == state_.webSocketPath;
-  }
-
-  void runOnWorker(std::function<Reply(store::Database&)> step) {
-    state_.workers.post([self = shared_from_this(), step = std::move(step)](store::Database& db) {
-      Reply reply;
-      try {
-        reply = step(db);
-      } catch (const std::exception& e) {
-        std::cerr << "zelvora-backend: request failed: " << e.what() << "\n";
-        reply = Reply(jsonResponse(500, {{"code", "PGRST000"}, {"message", "internal error"}}));
-      }
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply)]() mutable { self->onReply(std::move(reply)); });
-    });
-  }
-
-  void onReply(Reply reply) {
-    if (reply.delay.count() <= 0) return proceed(std::move(reply));
-    timer_.expires_after(reply.delay);
-    timer_.async_wait(
-        [self = shared_from_this(), reply = std::move(reply)](beast::error_code error) mutable {
-          if (error) return self->close();
-          self->proceed(std::move(reply));
-        });
-  }
-
-  void proceed(Reply reply) {
-    if (reply.then) return runOnWorker(std::move(reply.then));
-    write(std::move(reply.response));
-  }
-
-  void write(Response response) {
-    auto message = std::make_shared<bhttp::response<bhttp::string_body>>();
-    message->version(11);
-    message->result(static_cast<unsigned>(response.status));
-    for (auto& [name, value] : response.headers) message->set(name, value);
-    message->keep_alive(keepAlive_);
-    message->content_length(response.body.size());
-    if (!head_) message->body() = std::move(response.body);
-    stream_.expires_after(state_.limits.readTimeout);
-    bhttp::async_write(stream_, *message,
-                       [self = shared_from_this(), message](beast::error_code error, std::size_t) {
-                         if (error) return self->close();
-                         if (self->lingering_) return self->linger();
-                         if (!self->keepAlive_) return self->close();
-                         self->readRequest(false);
-                       });
-  }
-
-  // An error answered before the request was read to its end: the client may still be
-  // sending, and closing at once would reset the connection before it reads the answer.
-  void fail(int status, std::string_view why) {
-    keepAlive_ = false;
-    head_ = false;
-    lingering_ = true;
-    write(plainJson(status, why));
-  }
-
-  void linger() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    stream_.expires_after(kLingerTime);
-    discard();
-  }
-
-  void discard() {
-    if (discarded_ >= kLingerBytes) return close();
-    stream_.async_read_some(
-        asio::buffer(scratch_),
-        [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
-          if (error) return self->close();
-          self->discarded_ += bytes;
-          self->discard();
-        });
-  }
-
-  void close() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    stream_.close();
-  }
-
-  beast::tcp_stream stream_;
-  asio::steady_timer timer_;
-  beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-  HttpServer::State& state_;
-  std::shared_ptr<std::atomic<std::size_t>> count_;
-  bool keepAlive_ = false;
-  bool head_ = false;
-  bool lingering_ = false;
-  std::size_t discarded_ = 0;
-  std::array<char, std::size_t{16} << 10> scratch_{};
-};
-
-void accept(HttpServer::State& state) {
-  state.acceptor.async_accept([&state](beast::error_code error, tcp::socket socket) {
-    if (error == asio::error::operation_aborted) return;
-    if (!error) {
-      if (state.connections->load() >= state.limits.maxConnections) {
-        beast::error_code ignored;
-        socket.close(ignored);
-      } else {
-        std::make_shared<Connection>(std::move(socket), state)->start();
-      }
+void runOnWorker(HttpServer::State& state, wire::Responder responder, bool head,
+                 std::function<Reply(store::Database&)> step) {
+  state.workers.post([&state, responder = std::move(responder), head,
+                      step = std::move(step)](store::Database& db) {
+    Reply reply;
+    try {
+      reply = step(db);
+    } catch (const std::exception& e) {
+      std::cerr << "zelvora-backend: request failed: " << e.what() << "\n";
+      reply = Reply(jsonResponse(500, {{"code", "PGRST000"}, {"message", "internal error"}}));
     }
-    accept(state);
+    asio::post(responder.executor(), [&state, responder, head, reply = std::move(reply)]() mutable {
+      proceed(state, responder, head, std::move(reply));
+    });
   });
+}
+
+wire::Service serviceOf(HttpServer::State& state) {
+  wire::Service service;
+  service.handle = [&state](const wire::Request& message, wire::Responder responder) {
+    const bool head = message.method() == bhttp::verb::head;
+    auto request = std::make_shared<const Request>(requestOf(message));
+    runOnWorker(state, std::move(responder), head,
+                [request, &state](store::Database& db) { return state.handler(*request, db); });
+  };
+  service.refuse = refusal;
+  service.upgradePath = state.webSocketPath;
+  service.upgrade = state.webSocketAcceptor;
+  return service;
 }
 
 }  // namespace
@@ -237,7 +149,7 @@ HttpServer::HttpServer(Handler handler, WorkerPool& workers, ServerLimits limits
 HttpServer::~HttpServer() = default;
 
 Result<std::uint16_t> HttpServer::listen(std::uint16_t port) {
-  beast::error_code error;
+  boost::system::error_code error;
   const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
   state_->acceptor.open(endpoint.protocol(), error);
   if (!error) state_->acceptor.set_option(asio::socket_base::reuse_address(true), error);
@@ -250,12 +162,23 @@ Result<std::uint16_t> HttpServer::listen(std::uint16_t port) {
   return state_->acceptor.local_endpoint().port();
 }
 
-void HttpServer::run() {
-  state_->signals.async_wait([this](beast::error_code error, int) {
+Result<Ok> HttpServer::run() {
+  State& state = *state_;
+  state.server.emplace(state.io, layerLimits(state.limits), serviceOf(state));
+  std::optional<boost::system::error_code> failure;
+  state.server->start(std::move(state.acceptor), [this, &failure](boost::system::error_code error) {
+    failure = error;
+    stop();
+  });
+  state.signals.async_wait([this](boost::system::error_code error, int) {
     if (!error) stop();
   });
-  accept(*state_);
-  state_->io.run();
+  state.io.run();
+  state.server->closeStopped();
+  if (failure) {
+    return fault(Fault::Internal, "cannot accept on 127.0.0.1: " + failure->message());
+  }
+  return Ok{};
 }
 
 void HttpServer::acceptWebSockets(std::string path, WebSocketAcceptor acceptor) {
@@ -264,11 +187,9 @@ void HttpServer::acceptWebSockets(std::string path, WebSocketAcceptor acceptor) 
 }
 
 void HttpServer::stop() {
+  // Posted, so that a stop before run() drains once the server exists.
   asio::post(state_->io, [state = state_.get()] {
-    beast::error_code ignored;
-    state->acceptor.close(ignored);
-    state->signals.cancel(ignored);
-    state->io.stop();
+    state->server->drain(state->limits.shutdownDeadline, [state] { state->io.stop(); });
   });
 }
 

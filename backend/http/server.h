@@ -1,11 +1,11 @@
 #pragma once
 
-// The HTTP/1.1 server of the stand-in: one network thread reads requests and writes
-// answers; handlers run on the worker pool. It listens on the loopback interface only,
-// with limits on header and body sizes, read and idle time and open connections.
+// The HTTP/1.1 server of the stand-in, on the shared connection layer
+// (common/http/server.h): one network thread reads requests and writes answers; handlers
+// run on the worker pool. It listens on the loopback interface only, with limits on
+// header and body sizes, read and idle time and open connections, and drains on stop.
 
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "backend/http/message.h"
 #include "backend/http/worker_pool.h"
+#include "common/http/message.h"
 #include "common/result.h"
 
 namespace zelvora::backend::http {
@@ -25,11 +26,12 @@ struct ServerLimits {
   std::chrono::milliseconds readTimeout{30'000};
   std::chrono::milliseconds idleTimeout{75'000};
   std::size_t maxConnections = 512;
+  // How long a stop lets the requests in progress finish.
+  std::chrono::milliseconds shutdownDeadline{5'000};
 };
 
 // Takes over a connection whose request asks to upgrade to a WebSocket.
-using WebSocketAcceptor = std::function<void(
-    boost::asio::ip::tcp::socket, boost::beast::http::request<boost::beast::http::string_body>)>;
+using WebSocketAcceptor = std::function<void(boost::asio::ip::tcp::socket, zelvora::http::Request)>;
 
 class HttpServer {
  public:
@@ -40,8 +42,11 @@ class HttpServer {
 
   // Binds 127.0.0.1:port (0 picks a free port) and answers the bound port.
   Result<std::uint16_t> listen(std::uint16_t port);
-  // Serves on the calling thread until stop() or SIGINT/SIGTERM.
-  void run();
+  // Serves on the calling thread until stop() or SIGINT/SIGTERM has drained the
+  // connections; fails when accepting fails for good (and drains then too).
+  Result<Ok> run();
+  // Stops accepting, closes idle connections and lets requests in progress finish, until
+  // the shutdown deadline; from any thread.
   void stop();
   // Upgrade requests for `path` go to the acceptor; call before run().
   void acceptWebSockets(std::string path, WebSocketAcceptor acceptor);
