@@ -68,6 +68,13 @@ json answer(const std::string& kind, const std::string& entityId, json fields, b
 
 }  // namespace
 
+std::vector<std::string_view> appliedKinds() {
+  std::vector<std::string_view> kinds;
+  kinds.reserve(std::size(kKinds));
+  for (const auto& row : kKinds) kinds.push_back(row.kind);
+  return kinds;
+}
+
 Result<json> applyOutboxMutation(store::Database& db, const auth::Principal& principal,
                                  const json& args, std::int64_t nowMs) {
   auto mutationId = idArgument(args, "p_mutation_id");

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 #include "backend/auth/principal.h"
 #include "backend/store/database.h"
@@ -17,5 +19,9 @@ namespace zelvora::backend::mutations {
 // p_entity_type, p_entity_id and p_payload.
 Result<nlohmann::json> applyOutboxMutation(store::Database& db, const auth::Principal& principal,
                                            const nlohmann::json& args, std::int64_t nowMs);
+
+// Every kind a device may send, as the table of handlers names them; the devices keep the same
+// list.
+std::vector<std::string_view> appliedKinds();
 
 }  // namespace zelvora::backend::mutations

@@ -13,37 +13,39 @@ __extension__ typedef __int128 Wide;  // NOLINT(modernize-use-using)
 
 constexpr double kUnboundedCap = 100000000000.0;
 constexpr double kMaxSafeInteger = 9007199254740991.0;
+constexpr Wide kMaxSafe = kMaxSafeAmount;
 
-std::int64_t roundWide(Wide numerator, Wide denominator) {
-  if (denominator == 0) return 0;
-  const bool negative = (numerator < 0) != (denominator < 0);
-  const Wide n = numerator < 0 ? -numerator : numerator;
-  const Wide d = denominator < 0 ? -denominator : denominator;
-  const Wide magnitude = (n + d / 2) / d;
-  return static_cast<std::int64_t>(negative ? -magnitude : magnitude);
+// Every divisor here is a positive constant or a rate of at least 1. A product or a sum of
+// two 64-bit values fits in 128 bits, so nothing below overflows before it is clamped.
+Wide roundWide(Wide numerator, Wide denominator) {
+  const Wide magnitude = ((numerator < 0 ? -numerator : numerator) + denominator / 2) / denominator;
+  return numerator < 0 ? -magnitude : magnitude;
 }
 
-constexpr Wide kMaxSafe = 9007199254740991;
-
-// Amounts stay within the range the devices compute exactly in.
 std::int64_t clampSafe(Wide value) {
   return static_cast<std::int64_t>(std::clamp(value, -kMaxSafe, kMaxSafe));
+}
+
+std::int64_t clampNonNegative(Wide value) {
+  return static_cast<std::int64_t>(std::clamp<Wide>(value, 0, kMaxSafe));
 }
 
 std::int64_t lineAmount(const std::string& unit, std::int64_t quantity,
                         std::optional<std::int64_t> quantityMilli, std::int64_t price) {
   const Wide p = std::max<std::int64_t>(0, price);
   if (unit == "kg") {
-    return clampSafe(roundWide(
+    return clampNonNegative(roundWide(
         static_cast<Wide>(std::max<std::int64_t>(0, quantityMilli.value_or(0))) * p, 1000));
   }
-  return clampSafe(static_cast<Wide>(std::max<std::int64_t>(0, quantity)) * p);
+  return clampNonNegative(static_cast<Wide>(std::max<std::int64_t>(0, quantity)) * p);
 }
 
 }  // namespace
 
-std::int64_t roundDiv(std::int64_t numerator, std::int64_t denominator) {
-  return roundWide(numerator, denominator);
+std::optional<std::int64_t> roundDiv(std::int64_t numerator, std::int64_t denominator) {
+  if (denominator <= 0) return std::nullopt;
+  // A divisor of at least 1 never makes the magnitude larger, so the quotient fits.
+  return static_cast<std::int64_t>(roundWide(numerator, denominator));
 }
 
 std::int64_t convertCurrency(std::int64_t amount, const std::string& from, const std::string& to,
@@ -72,14 +74,23 @@ std::int64_t stockAmount(const std::string& unit, std::optional<std::int64_t> qu
 InvoiceTotals computeTotals(const std::vector<SaleLine>& lines,
                             const std::vector<ReturnLine>& returns) {
   InvoiceTotals totals;
+  Wide gross = 0;
   for (const auto& line : lines) {
-    totals.gross += saleLineTotal(line);
+    gross += saleLineTotal(line);
     totals.hasPriceOverride =
         totals.hasPriceOverride || (line.isPriceOverridden && !line.isBonusFree);
   }
-  for (const auto& line : returns) totals.returns += returnLineTotal(line);
-  totals.net = totals.gross - totals.returns;
+  Wide returned = 0;
+  for (const auto& line : returns) returned += returnLineTotal(line);
+  totals.gross = clampNonNegative(gross);
+  totals.returns = clampNonNegative(returned);
+  totals.net = clampSafe(static_cast<Wide>(totals.gross) - totals.returns);
   return totals;
+}
+
+Balances balancesAfter(std::int64_t previous, std::int64_t net, std::int64_t paid) {
+  const Wide before = static_cast<Wide>(previous) + net;
+  return {clampSafe(before), clampSafe(before - std::max<std::int64_t>(0, paid))};
 }
 
 bool isWithinOverrideCap(std::int64_t official, std::int64_t charged,

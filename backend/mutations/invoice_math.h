@@ -3,12 +3,21 @@
 // The invoice arithmetic the server checks a device's invoice with: the same integer
 // rules the devices compute with, so that an honest invoice always adds up.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zelvora::backend::mutations {
+
+// The devices compute in the safe integer range of their numbers; every figure is clamped
+// into it exactly where theirs is.
+constexpr std::int64_t kMaxSafeAmount = 9'007'199'254'740'991;
+// The most units a device lets one line carry, and the most sale lines and, counted apart,
+// the most return lines one invoice may hold.
+constexpr std::int64_t kMaxLineQuantity = 999'999;
+constexpr std::size_t kMaxInvoiceLines = 500;
 
 struct SaleLine {
   std::string id;
@@ -40,8 +49,9 @@ struct ReturnLine {
   std::optional<std::string> reason;
 };
 
-// Integer division rounded half away from zero.
-std::int64_t roundDiv(std::int64_t numerator, std::int64_t denominator);
+// Integer division rounded half away from zero; nothing when the denominator is not above 0,
+// a division the devices refuse too.
+std::optional<std::int64_t> roundDiv(std::int64_t numerator, std::int64_t denominator);
 
 // "USD" to "SYP" multiplies by the rate (pounds per dollar) and divides by 100 cents; the
 // other way round divides; a rate below 1 counts as 1.
@@ -59,12 +69,23 @@ std::int64_t stockAmount(const std::string& unit, std::optional<std::int64_t> qu
 struct InvoiceTotals {
   std::int64_t gross = 0;
   std::int64_t returns = 0;
-  std::int64_t net = 0;
+  std::int64_t net = 0;  // negative when the returns are worth more than the sales
   bool hasPriceOverride = false;
 };
 
+// The sums of the line totals, each clamped to 0..kMaxSafeAmount, and their difference
+// clamped to the signed range.
 InvoiceTotals computeTotals(const std::vector<SaleLine>& lines,
                             const std::vector<ReturnLine>& returns);
+
+struct Balances {
+  std::int64_t beforePayment = 0;
+  std::int64_t newBalanceDue = 0;
+};
+
+// The customer's balance with the invoice's net, before and after the payment (below 0 counts
+// as 0). Both are clamped to the signed range; the payment comes off the unclamped sum.
+Balances balancesAfter(std::int64_t previous, std::int64_t net, std::int64_t paid);
 
 // Whether a charged price n stays within the cap (percent, nothing = no cap) around the
 // official price o, in integers, so that a cap of 12.5 allows exactly 12.5 %.

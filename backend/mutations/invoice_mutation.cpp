@@ -15,12 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kMaxLines = 500;
-// The largest quantity a device lets a driver type on one line, and a carton size far
-// beyond any real one; both keep the stock arithmetic exact.
-constexpr std::int64_t kMaxQuantity = 999'999;
+// A carton size far beyond any real one; with the line quantity ceiling it keeps the stock
+// arithmetic exact.
 constexpr std::int64_t kMaxPiecesPerCarton = 1'000'000;
-constexpr std::int64_t kMaxAmount = 9'007'199'254'740'991;
 
 Error invalid(const std::string& explanation) { return rejection("VALIDATION_ERROR", explanation); }
 
@@ -54,10 +51,10 @@ Result<Line> readCommon(MutationContext& context, const json& item, const std::s
   line.piecesPerCarton = atLeast(1, p.integer("piecesPerCarton", "pieces_per_carton"), 1);
   line.quantity = atLeast(1, p.integer("quantity"), 1);
   if (unit == "kg") line.quantityMilli = p.integer("quantityMilli", "quantity_milli");
-  if (line.quantity > kMaxQuantity || line.piecesPerCarton > kMaxPiecesPerCarton) {
+  if (line.quantity > kMaxLineQuantity || line.piecesPerCarton > kMaxPiecesPerCarton) {
     return invalid("line " + line.id + " has an impossible quantity");
   }
-  if (line.quantityMilli && (*line.quantityMilli < 0 || *line.quantityMilli > kMaxAmount)) {
+  if (line.quantityMilli && (*line.quantityMilli < 0 || *line.quantityMilli > kMaxSafeAmount)) {
     return invalid("an impossible weight");
   }
   const auto basePieces = p.integer("basePieces", "base_pieces");
@@ -123,7 +120,7 @@ Result<std::vector<Line>> readLines(MutationContext& context, const char* camel,
   std::vector<Line> out;
   const auto* items = context.payload.list(camel);
   if (items == nullptr) return out;
-  if (items->size() > kMaxLines) return invalid(std::string("too many ") + camel);
+  if (items->size() > kMaxInvoiceLines) return invalid(std::string("too many ") + camel);
   for (const auto& item : *items) {
     auto line = read(context, item);
     if (!line) return line.error();
@@ -255,15 +252,17 @@ Result<json> applyInvoice(MutationContext& context) {
   invoice.companyId = context.companyId();
   invoice.totals = computeTotals(lines.value(), returns.value());
   invoice.paid = p.integer("paidMinor", "paid_minor").value_or(0);
-  if (invoice.paid < 0 || invoice.paid > kMaxAmount) return invalid("an impossible paid amount");
+  if (invoice.paid < 0 || invoice.paid > kMaxSafeAmount)
+    return invalid("an impossible paid amount");
   invoice.previousBalance = p.integer("previousBalanceMinor", "previous_balance_minor")
                                 .value_or(customer.value().balance);
+  invoice.balances = balancesAfter(invoice.previousBalance, invoice.totals.net, invoice.paid);
   for (const auto& [camel, snake, computed] :
        {std::tuple{"grossSalesMinor", "gross_sales_minor", invoice.totals.gross},
         std::tuple{"returnsTotalMinor", "returns_total_minor", invoice.totals.returns},
         std::tuple{"netTotalMinor", "net_total_minor", invoice.totals.net},
         std::tuple{"newBalanceDueMinor", "new_balance_due_minor",
-                   invoice.previousBalance + invoice.totals.net - invoice.paid}}) {
+                   invoice.balances.newBalanceDue}}) {
     if (auto agreed = checkStated(p, camel, snake, computed); !agreed) return agreed.error();
   }
   auto number = store::nextInvoiceNumber(context.db, invoice.companyId);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "backend/core/instant.h"
+#include "backend/mutations/invoice_math.h"
 
 namespace zelvora::backend::seed {
 
@@ -175,15 +176,11 @@ std::int64_t roundTo(std::int64_t value, std::int64_t step) {
   return (value + step / 2) / step * step;
 }
 
-// Division rounding halves away from zero, as the client's money rules do.
-std::int64_t roundDiv(std::int64_t n, std::int64_t d) {
-  const std::int64_t magnitude = ((n < 0 ? -n : n) + d / 2) / d;
-  return n < 0 ? -magnitude : magnitude;
-}
+// The demo's prices and totals follow the arithmetic the server checks invoices with.
+using mutations::roundDiv;
 
-std::int64_t convert(std::int64_t amount, std::string_view from, std::string_view to) {
-  if (from == to) return amount;
-  return from == "USD" ? roundDiv(amount * kRate, 100) : roundDiv(amount * 100, kRate);
+std::int64_t convert(std::int64_t amount, const std::string& from, const std::string& to) {
+  return mutations::convertCurrency(amount, from, to, kRate);
 }
 
 std::string phoneNumber(Rng& rng) {
@@ -317,7 +314,7 @@ class Generator {
         } else {
           const std::int64_t syp = roundTo(between(rng_, group.minPrice, group.maxPrice), 500);
           product.cartonPrice = spec.usd ? roundTo(convert(syp, "SYP", "USD"), 50) : syp;
-          product.piecePrice = roundDiv(product.cartonPrice, spec.piecesPerCarton);
+          product.piecePrice = roundDiv(product.cartonPrice, spec.piecesPerCarton).value_or(0);
           row["sale_mode"] = "unit";
           row["pieces_per_carton"] = spec.piecesPerCarton;
           row["carton_price_minor"] = product.cartonPrice;
@@ -464,7 +461,7 @@ class Generator {
       if (product.byWeight) {
         const std::int64_t milli = roundTo(between(rng_, 2'000, 25'000), 500);
         const std::int64_t perKg = priceIn(product, product.pricePerKg, currency);
-        total = roundDiv(perKg * milli, 1000);
+        total = roundDiv(perKg * milli, 1000).value_or(0);
         line.update({{"unit", "kg"},
                      {"quantity", 1},
                      {"quantity_milli", milli},
@@ -521,7 +518,7 @@ class Generator {
     const std::int64_t net = gross - returned;
     const std::int64_t previous = customer.balance;
     const auto choice = between(rng_, 0, 3);
-    const std::int64_t paid = choice <= 1 ? net : choice == 2 ? 0 : roundDiv(net, 2);
+    const std::int64_t paid = choice <= 1 ? net : choice == 2 ? 0 : roundDiv(net, 2).value_or(0);
     customer.balance = previous + net - paid;
     const std::string created = at(createdMs);
     customer.lastVisitAt = created;

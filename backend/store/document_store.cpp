@@ -18,7 +18,6 @@ SqlValue flag(bool value) { return SqlValue(std::int64_t{value ? 1 : 0}); }
 
 Result<Ok> insertInvoice(Database& db, const InvoiceDocument& invoice) {
   const auto& t = invoice.totals;
-  const std::int64_t before = invoice.previousBalance + t.net;
   auto head = db.execute(
       "INSERT INTO invoices (id, company_id, invoice_number, invoice_code, business_date,"
       " driver_id, customer_id, driver_name_snapshot, customer_name_snapshot,"
@@ -45,10 +44,10 @@ Result<Ok> insertInvoice(Database& db, const InvoiceDocument& invoice) {
        t.returns,
        t.net,
        invoice.previousBalance,
-       before,
+       invoice.balances.beforePayment,
        invoice.paid,
        optionalInteger(invoice.splitPaidOtherCurrency),
-       before - invoice.paid,
+       invoice.balances.newBalanceDue,
        invoice.equivalentSyp,
        invoice.equivalentUsdCents,
        flag(t.hasPriceOverride),

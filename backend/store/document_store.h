@@ -31,6 +31,7 @@ struct InvoiceDocument {
   mutations::InvoiceTotals totals;
   std::int64_t previousBalance = 0;
   std::int64_t paid = 0;
+  mutations::Balances balances;  // from previousBalance, the net and paid
   std::optional<std::int64_t> splitPaidOtherCurrency;
   std::int64_t equivalentSyp = 0;
   std::int64_t equivalentUsdCents = 0;

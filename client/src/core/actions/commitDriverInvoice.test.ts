@@ -84,8 +84,8 @@ describe('commitDriverInvoice', () => {
       balanceMinor: 3_500,
       lastVisitAt: invoice.createdAt,
     });
-    // 10 − 3 sold − 12 bonus + 2 sellable back: clamped at 0.
-    expect((await db.products.get('p-tea'))?.warehouseBasePieces).toBe(0);
+    // 10 − 3 sold − 12 bonus + 2 sellable back: 3 short, as the server will count it.
+    expect((await db.products.get('p-tea'))?.warehouseBasePieces).toBe(-3);
     expect(await db.damagedQuarantine.toArray()).toEqual([
       expect.objectContaining({
         invoiceId: invoice.id,
@@ -134,6 +134,33 @@ describe('commitDriverInvoice', () => {
       (await db.products.get('p-tea'))?.warehouseBasePieces,
       await db.meta.count(),
     ]).toEqual([0, 0, 0, 1, 5_000, 10, 0]);
+  });
+
+  it.each([
+    [
+      '501 sale lines',
+      { lines: Array.from({ length: 501 }, (_, at) => saleLine({ id: `l${at}` })) },
+      'TOO_MANY_LINES',
+    ],
+    [
+      '501 return lines',
+      { returns: Array.from({ length: 501 }, (_, at) => returnLine({ id: `r${at}` })) },
+      'TOO_MANY_RETURNS',
+    ],
+    [
+      'a line of 1,000,000 pieces',
+      { lines: [saleLine({ quantity: 1_000_000, basePieces: 1_000_000 })] },
+      'LINE_QUANTITY_TOO_LARGE',
+    ],
+  ])('refuses %s before anything is written', async (_, change, code) => {
+    await expect(commitDriverInvoice(context, { ...input, ...change })).rejects.toThrow(code);
+    expect([
+      await db.invoices.count(),
+      await db.outbox.count(),
+      await db.meta.count(),
+      await db.posDrafts.count(),
+      (await db.products.get('p-tea'))?.warehouseBasePieces,
+    ]).toEqual([0, 0, 0, 1, 10]);
   });
 
   it('refuses an unknown customer and a missing session', async () => {

@@ -1,5 +1,6 @@
 // Storing a driver's invoice: number, totals, balance, stock, damaged returns, the day's visit,
-// the outbox entry and the draft's removal, all in one transaction.
+// the outbox entry and the draft's removal, all in one transaction. An invoice beyond the limits
+// of one invoice (limits.ts) is refused with its code before anything is written.
 import {
   businessDateOf,
   newId,
@@ -13,6 +14,7 @@ import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { invoiceCode, invoiceCounterKey, posDraftId, takeInvoiceNumber } from '../rules/invoice/numbering';
 import { applyStockDelta, invoiceStockDeltas, lineStockAmount } from '../rules/invoice/stock';
+import { invoiceLimitRefusal } from '../rules/invoice/limits';
 import { computeInvoiceTotals } from '../rules/invoice/totals';
 
 export const CUSTOMER_NOT_FOUND = 'CUSTOMER_NOT_FOUND';
@@ -35,6 +37,9 @@ const paidOf = (value: number) => (Number.isFinite(value) ? Math.max(0, Math.rou
 export async function commitDriverInvoice(context: WriteContext, input: InvoiceDraftInput): Promise<Invoice> {
   const { db, user, company } = context;
   if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  // The server would refuse it for good: such an invoice is never stored, so it never sits unsent.
+  const refusal = invoiceLimitRefusal(input.lines, input.returns);
+  if (refusal !== null) throw new Error(refusal);
   const id = newId();
   const createdAt = new Date(context.now()).toISOString();
   const businessDate = businessDateOf(createdAt);

@@ -1,14 +1,15 @@
 // Recording a change for the backend, inside the caller's read-write transaction so the change
 // and its entry are stored together or not at all.
 import { newId, type OutboxEntry, type ZelvoraDatabase } from '../store';
-import { COALESCING_KINDS, MERGING_KINDS, RATE_SENSITIVE_KINDS } from './outboxKinds';
+import { COALESCING_KINDS, MERGING_KINDS, RATE_SENSITIVE_KINDS, type OutboxKind } from './outboxKinds';
 import { parsePayload } from './payloadFields';
 import { isBeingSent } from './sendingNow';
 
 export interface OutboxRequest {
   companyId: string;
   actorUserId?: string;
-  entityType: string;
+  /** Only a kind the server applies: a misspelt one would be refused for good after the push. */
+  entityType: OutboxKind;
   entityId: string;
   customerId?: string;
   payload: unknown;

@@ -2,7 +2,42 @@
 // record whose sync state follows an entry.
 import type { ZelvoraDatabase } from '../store';
 
-export const COALESCING_KINDS: ReadonlySet<string> = new Set([
+/** Every kind the server applies (its table of handlers holds exactly these). */
+export const OUTBOX_KINDS = [
+  'invoice',
+  'driver_voucher',
+  'voucher',
+  'expense',
+  'visit',
+  'customer',
+  'update_customer_gps',
+  'shop_request',
+  'review_shop_request',
+  'weekly_route_day',
+  'product_group',
+  'product',
+  'adjust_product_stock',
+  'company_exchange_rate',
+  'company_header',
+  'driver_permissions',
+  'submit_settlement',
+  'settlement',
+  'approve_settlement',
+  'dispute_settlement',
+  'resolve_damaged_quarantine',
+] as const;
+
+/** A kind a new entry may have. Stored entries stay plain text: older versions may have left others. */
+export type OutboxKind = (typeof OUTBOX_KINDS)[number];
+
+const KNOWN_KINDS: ReadonlySet<string> = new Set(OUTBOX_KINDS);
+
+export function isOutboxKind(kind: string): kind is OutboxKind {
+  return KNOWN_KINDS.has(kind);
+}
+
+// The groups below are checked against the kinds as they are written; they are read with any text.
+export const COALESCING_KINDS: ReadonlySet<string> = new Set<OutboxKind>([
   'update_customer_gps',
   'company_exchange_rate',
   'company_header',
@@ -11,10 +46,13 @@ export const COALESCING_KINDS: ReadonlySet<string> = new Set([
 ]);
 
 /** Coalescing kinds whose payloads combine field by field instead of replacing each other. */
-export const MERGING_KINDS: ReadonlySet<string> = new Set(['driver_permissions', 'company_header']);
+export const MERGING_KINDS: ReadonlySet<string> = new Set<OutboxKind>([
+  'driver_permissions',
+  'company_header',
+]);
 
 /** Kinds whose local record exists only because of the entry. */
-export const RECORD_CREATING_KINDS: ReadonlySet<string> = new Set([
+export const RECORD_CREATING_KINDS: ReadonlySet<string> = new Set<OutboxKind>([
   'invoice',
   'voucher',
   'driver_voucher',
@@ -25,12 +63,16 @@ export const RECORD_CREATING_KINDS: ReadonlySet<string> = new Set([
 ]);
 
 /** Sales and collections: a rate change must reach the server before those made after it. */
-export const RATE_SENSITIVE_KINDS: ReadonlySet<string> = new Set(['invoice', 'voucher', 'driver_voucher']);
+export const RATE_SENSITIVE_KINDS: ReadonlySet<string> = new Set<OutboxKind>([
+  'invoice',
+  'voucher',
+  'driver_voucher',
+]);
 
 export type SyncedTableName =
   'invoices' | 'vouchers' | 'expenses' | 'shopRequests' | 'damagedQuarantine' | 'settlements';
 
-const RECORD_TABLES: Readonly<Record<string, SyncedTableName>> = {
+const RECORD_TABLES: Readonly<Partial<Record<OutboxKind, SyncedTableName>>> = {
   invoice: 'invoices',
   voucher: 'vouchers',
   driver_voucher: 'vouchers',
@@ -44,7 +86,7 @@ const RECORD_TABLES: Readonly<Record<string, SyncedTableName>> = {
 };
 
 export function recordTableOf(kind: string): SyncedTableName | undefined {
-  return RECORD_TABLES[kind];
+  return isOutboxKind(kind) ? RECORD_TABLES[kind] : undefined;
 }
 
 export function syncedTables(db: ZelvoraDatabase) {

@@ -1,7 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { returnLine, saleLine } from './testLines';
-import { placeReturnLine, placeSaleLine, repriceCart, stepCartons, type Cart } from './cart';
+import {
+  placeReturnLine,
+  placeSaleLine,
+  repriceCart,
+  returnLineRefusal,
+  saleLineRefusal,
+  stepCartons,
+  type Cart,
+} from './cart';
 import { pricing, rice, tea } from './testCatalogue';
+import { MAX_INVOICE_LINES, TOO_MANY_LINES_TEXT, TOO_MANY_RETURNS_TEXT } from './limits';
+import { MAX_LINE_QUANTITY, QUANTITY_TOO_LARGE } from './quantityInput';
 
 const carton = (overrides = {}) =>
   saleLine({
@@ -126,6 +136,62 @@ describe('stepCartons', () => {
       ok: false,
       reason: 'no price',
     });
+  });
+});
+
+describe('the limits of one invoice in the cart', () => {
+  const teaCartons = (quantity: number) =>
+    carton({ productId: 'p-tea', quantity, basePieces: quantity * 24, piecesPerCarton: 24 });
+  /** A full list of lines of other products, then the given ones. */
+  const full = <T>(make: (at: number) => T, extra: T[] = []) => [
+    ...Array.from({ length: MAX_INVOICE_LINES - extra.length }, (_, at) => make(at)),
+    ...extra,
+  ];
+  const otherSale = (at: number) => saleLine({ id: `o${at}`, productId: `p-${at}` });
+  const otherReturn = (at: number) => returnLine({ id: `o${at}`, productId: `p-${at}` });
+
+  it.each([
+    ['counts up to the ceiling', [teaCartons(MAX_LINE_QUANTITY - 1)], 1, MAX_LINE_QUANTITY],
+    ['stops at the ceiling', [teaCartons(MAX_LINE_QUANTITY)], 1, QUANTITY_TOO_LARGE],
+    ['counts down from the ceiling', [teaCartons(MAX_LINE_QUANTITY)], -1, MAX_LINE_QUANTITY - 1],
+    ['counts down a line above the ceiling', [teaCartons(MAX_LINE_QUANTITY + 5)], -1, MAX_LINE_QUANTITY + 4],
+    ['adds no line past the last one', full(otherSale), 1, TOO_MANY_LINES_TEXT],
+    ['counts up a line of a full invoice', full(otherSale, [teaCartons(3)]), 1, 4],
+  ] as const)('the carton stepper %s', (_, lines, step, expected) => {
+    const outcome = stepCartons(lines, tea, step, pricing(), 'no price');
+    const teaLine = outcome.ok ? outcome.lines.find((line) => line.productId === 'p-tea') : undefined;
+    expect(outcome.ok ? teaLine?.quantity : outcome.reason).toBe(expected);
+  });
+
+  it.each([
+    ['joins up to the ceiling', [teaCartons(MAX_LINE_QUANTITY - 1)], teaCartons(1), null, null],
+    [
+      'refuses to join past the ceiling',
+      [teaCartons(MAX_LINE_QUANTITY)],
+      teaCartons(1),
+      null,
+      QUANTITY_TOO_LARGE,
+    ],
+    ['refuses a line past the last one', full(otherSale), teaCartons(1), null, TOO_MANY_LINES_TEXT],
+    ['joins a twin in a full invoice', full(otherSale, [teaCartons(2)]), teaCartons(1), null, null],
+    ['replaces the edited line of a full invoice', full(otherSale), saleLine({ id: 'o3' }), 'o3', null],
+  ] as const)('a sale line %s', (_, lines, line, editingId, refusal) => {
+    expect(saleLineRefusal(lines, line, editingId)).toBe(refusal);
+  });
+
+  it('never refuses weights by the unit ceiling: a kg line stays one unit', () => {
+    const kg = (id: string, milli: number) =>
+      saleLine({ id, productId: 'p-rice', unit: 'kg', quantityMilli: milli, basePieces: milli });
+    expect(saleLineRefusal([kg('a', 99_999_999)], kg('b', 99_999_999), null)).toBeNull();
+  });
+
+  it.each([
+    ['joins up to the ceiling', MAX_LINE_QUANTITY - 1, [], null],
+    ['refuses to join past the ceiling', MAX_LINE_QUANTITY, [], QUANTITY_TOO_LARGE],
+    ['refuses a return past the last one', null, full(otherReturn), TOO_MANY_RETURNS_TEXT],
+  ] as const)('a return %s', (_, twin, others, refusal) => {
+    const returns = twin === null ? [...others] : [returnLine({ id: 'a', quantity: twin, basePieces: twin })];
+    expect(returnLineRefusal(returns, returnLine({ id: 'b' }), null)).toBe(refusal);
   });
 });
 

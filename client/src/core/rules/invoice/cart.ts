@@ -10,8 +10,13 @@ import {
 } from '../../store';
 import {
   basePiecesFor,
+  MAX_INVOICE_LINES,
+  MAX_LINE_QUANTITY,
+  QUANTITY_TOO_LARGE,
   returnLineTotal,
   saleLineTotal,
+  TOO_MANY_LINES_TEXT,
+  TOO_MANY_RETURNS_TEXT,
   unitPriceFor,
   validatePriceOverride,
   type OverridePolicy,
@@ -191,7 +196,10 @@ export function isPlainCartonLine(line: InvoiceLine): boolean {
 
 export type StepResult = { ok: true; lines: InvoiceLine[] } | { ok: false; reason: string };
 
-/** One carton more or less on the product's plain carton line, at the current carton price. */
+/**
+ * One carton more or less on the product's plain carton line, at the current carton price. A step
+ * up stops at the most a line may carry and at the last line an invoice may hold.
+ */
 export function stepCartons(
   lines: readonly InvoiceLine[],
   product: Product,
@@ -205,6 +213,10 @@ export function stepCartons(
   const current = index === -1 ? undefined : lines[index];
   const quantity = (current?.quantity ?? 0) + step;
   if (quantity <= 0) return { ok: true, lines: lines.filter((_, at) => at !== index) };
+  if (step > 0 && quantity > MAX_LINE_QUANTITY) return { ok: false, reason: QUANTITY_TOO_LARGE };
+  if (current === undefined && lines.length >= MAX_INVOICE_LINES) {
+    return { ok: false, reason: TOO_MANY_LINES_TEXT };
+  }
   const piecesPerCarton = Math.max(1, product.piecesPerCarton);
   const line = orderSaleLine({
     id: current?.id ?? newId(),
@@ -229,6 +241,15 @@ export function stepCartons(
   return { ok: true, lines: lines.map((other, at) => (at === index ? line : other)) };
 }
 
+const isSaleTwin = (line: InvoiceLine) => (other: InvoiceLine) =>
+  other.productId === line.productId &&
+  other.unit === line.unit &&
+  other.isBonusFree === line.isBonusFree &&
+  other.soldUnitPriceMinor === line.soldUnitPriceMinor;
+
+const isReturnTwin = (line: InvoiceReturn) => (other: InvoiceReturn) =>
+  other.productId === line.productId && other.unit === line.unit && other.condition === line.condition;
+
 /**
  * Puts a confirmed sale line into the list: it joins a line of the same product, unit, bonus
  * flag and price (taking that line's place), else replaces the edited line or comes last.
@@ -238,26 +259,16 @@ export function placeSaleLine(
   line: InvoiceLine,
   editingId: string | null,
 ): InvoiceLine[] {
-  return placeLine(
-    lines,
-    line,
-    editingId,
-    (other) =>
-      other.productId === line.productId &&
-      other.unit === line.unit &&
-      other.isBonusFree === line.isBonusFree &&
-      other.soldUnitPriceMinor === line.soldUnitPriceMinor,
-    (twin) => {
-      const reason = line.overrideReason ?? twin.overrideReason;
-      const joined = orderSaleLine({
-        ...line,
-        ...mergeAmounts(twin, line),
-        id: twin.id,
-        ...(line.isPriceOverridden && reason !== undefined ? { overrideReason: reason } : {}),
-      });
-      return { ...joined, lineTotalMinor: saleLineTotal(joined) };
-    },
-  );
+  return placeLine(lines, line, editingId, isSaleTwin(line), (twin) => {
+    const reason = line.overrideReason ?? twin.overrideReason;
+    const joined = orderSaleLine({
+      ...line,
+      ...mergeAmounts(twin, line),
+      id: twin.id,
+      ...(line.isPriceOverridden && reason !== undefined ? { overrideReason: reason } : {}),
+    });
+    return { ...joined, lineTotalMinor: saleLineTotal(joined) };
+  });
 }
 
 /** Puts a confirmed return line into the list: it joins one of the same product, unit and condition. */
@@ -266,23 +277,50 @@ export function placeReturnLine(
   line: InvoiceReturn,
   editingId: string | null,
 ): InvoiceReturn[] {
-  return placeLine(
-    returns,
-    line,
-    editingId,
-    (other) =>
-      other.productId === line.productId && other.unit === line.unit && other.condition === line.condition,
-    (twin) => {
-      const reason = line.reason ?? twin.reason;
-      const joined = orderReturnLine({
-        ...line,
-        ...mergeAmounts(twin, line),
-        id: twin.id,
-        ...(reason === undefined ? {} : { reason }),
-      });
-      return { ...joined, lineTotalMinor: returnLineTotal(joined) };
-    },
-  );
+  return placeLine(returns, line, editingId, isReturnTwin(line), (twin) => {
+    const reason = line.reason ?? twin.reason;
+    const joined = orderReturnLine({
+      ...line,
+      ...mergeAmounts(twin, line),
+      id: twin.id,
+      ...(reason === undefined ? {} : { reason }),
+    });
+    return { ...joined, lineTotalMinor: returnLineTotal(joined) };
+  });
+}
+
+/** Why placeSaleLine may not put this line into the list (too many units or lines), or null. */
+export function saleLineRefusal(
+  lines: readonly InvoiceLine[],
+  line: InvoiceLine,
+  editingId: string | null,
+): string | null {
+  return placingRefusal(lines, line, editingId, isSaleTwin(line), TOO_MANY_LINES_TEXT);
+}
+
+/** Why placeReturnLine may not put this line into the list (too many units or lines), or null. */
+export function returnLineRefusal(
+  returns: readonly InvoiceReturn[],
+  line: InvoiceReturn,
+  editingId: string | null,
+): string | null {
+  return placingRefusal(returns, line, editingId, isReturnTwin(line), TOO_MANY_RETURNS_TEXT);
+}
+
+/** The limits of the shared placing rule below: the joined quantity, and one line more. */
+function placingRefusal<T extends Quantities & { id: string }>(
+  list: readonly T[],
+  line: T,
+  editingId: string | null,
+  isTwin: (other: T) => boolean,
+  tooManyLinesText: string,
+): string | null {
+  const twin = list.find((other) => other.id !== editingId && isTwin(other));
+  const placed = twin === undefined ? line : mergeAmounts(twin, line);
+  if (placed.quantity > MAX_LINE_QUANTITY) return QUANTITY_TOO_LARGE;
+  const replacesEdited = editingId !== null && list.some((other) => other.id === editingId);
+  if (twin === undefined && !replacesEdited && list.length >= MAX_INVOICE_LINES) return tooManyLinesText;
+  return null;
 }
 
 /**

@@ -40,6 +40,17 @@ export {
   QUANTITY_TOO_LARGE,
   type QuantityReading,
 } from './quantityInput';
+export {
+  invoiceLimitRefusal,
+  invoiceLimitText,
+  LINE_QUANTITY_TOO_LARGE,
+  MAX_INVOICE_LINES,
+  TOO_MANY_LINES,
+  TOO_MANY_LINES_TEXT,
+  TOO_MANY_RETURNS,
+  TOO_MANY_RETURNS_TEXT,
+  type InvoiceLimitCode,
+} from './limits';
 export { formatMoneyInput, parseMoneyInput, type MoneyReading } from './moneyInput';
 export {
   FIRST_INVOICE_NUMBER,

@@ -75,9 +75,9 @@ describe('invoiceStockDeltas and applyStockDelta', () => {
     );
   });
 
-  it('never leaves a stock field below zero', () => {
+  it('lets a sale beyond the stock leave the shortfall below zero, and a return make it up', () => {
     expect(applyStockDelta(tea, { basePieces: -50n, weightMilli: 0n })).toEqual({
-      warehouseBasePieces: 0,
+      warehouseBasePieces: -2,
       warehouseWeightMilli: 0,
     });
     expect(applyStockDelta(owed, { basePieces: 10n, weightMilli: 250n })).toEqual({

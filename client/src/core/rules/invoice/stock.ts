@@ -1,6 +1,6 @@
 // What an invoice takes from and gives back to the company's stock. Kilogram lines count in
 // thousandths against the weight stock, every other line in pieces against the piece stock.
-import { big, clampNonNegative, clampSigned, whole } from '../money';
+import { big, clampSigned, whole } from '../money';
 import type { InvoiceLine, InvoiceReturn, Product } from '../../store/records';
 
 export type StockUnit = 'pieces' | 'milli';
@@ -84,12 +84,17 @@ export function invoiceStockDeltas(
   return deltas;
 }
 
-/** The stock fields after a delta; a field never drops below 0. */
+/**
+ * The stock fields after a delta. A sale beyond the recorded stock is warned about, not
+ * blocked, so a field may drop below 0: the shortfall stays visible until a count corrects
+ * it, a void puts back exactly what was sold, and the server, which keeps the stock ledger,
+ * arrives at the same figure.
+ */
 export function applyStockDelta(
   product: Pick<Product, 'warehouseBasePieces' | 'warehouseWeightMilli'>,
   delta: StockDelta,
 ): Pick<Product, 'warehouseBasePieces' | 'warehouseWeightMilli'> {
-  const after = (stock: number, change: bigint) => clampNonNegative(big(stock) + change);
+  const after = (stock: number, change: bigint) => clampSigned(big(stock) + change);
   return {
     warehouseBasePieces: after(product.warehouseBasePieces, delta.basePieces),
     warehouseWeightMilli: after(product.warehouseWeightMilli, delta.weightMilli),

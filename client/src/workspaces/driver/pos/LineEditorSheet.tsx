@@ -35,8 +35,9 @@ export interface LineEditorSheetProps {
   context: PricingContext;
   /** The line being edited; none for a new line. */
   editing: EditedLine | null;
-  onConfirmSale: (line: InvoiceLine, editingId: string | null) => void;
-  onConfirmReturn: (line: InvoiceReturn, editingId: string | null) => void;
+  /** Each answers why the cart refuses the line (null: taken), shown in the sheet. */
+  onConfirmSale: (line: InvoiceLine, editingId: string | null) => string | null;
+  onConfirmReturn: (line: InvoiceReturn, editingId: string | null) => string | null;
   onDelete: (edited: EditedLine) => void;
   onClose: () => void;
 }
@@ -120,11 +121,11 @@ export function LineEditorSheet({
     if (sale) {
       const outcome = saleLineFrom(filled, product, context, editingId ?? undefined);
       if (!outcome.ok) return setError(outcome.reason);
-      onConfirmSale(outcome.line, editingId);
+      setError(onConfirmSale(outcome.line, editingId));
     } else {
       const outcome = returnLineFrom(filled, product, context, editingId ?? undefined);
       if (!outcome.ok) return setError(outcome.reason);
-      onConfirmReturn(outcome.line, editingId);
+      setError(onConfirmReturn(outcome.line, editingId));
     }
   };
 

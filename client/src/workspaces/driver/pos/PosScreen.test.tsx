@@ -207,6 +207,32 @@ describe('composing lines', () => {
     expect((await db.products.get('p-tea'))?.warehouseBasePieces).toBe(240);
   });
 
+  it('stops a line at 999,999 units, in the stepper and in the sheet', async () => {
+    const { app } = await open(await seed());
+    click(/^شاي/);
+    click('كرتونة · 24,000 ل.س');
+    fireEvent.change(within(dialog()).getByLabelText('الكمية'), { target: { value: '999999' } });
+    click(/إضافة للفاتورة/);
+    await waitFor(() =>
+      expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('999999'),
+    );
+
+    click('+ شاي');
+    expect(app().toasts.map((toast) => toast.message)).toContain(
+      'الحد الأقصى للكمية في السطر الواحد هو 999,999',
+    );
+    expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('999999');
+
+    // One carton more through the sheet would join the same line.
+    click(/^شاي/);
+    click('كرتونة · 24,000 ل.س');
+    click(/إضافة للفاتورة/);
+    expect(within(dialog()).getByRole('alert').textContent).toBe(
+      'الحد الأقصى للكمية في السطر الواحد هو 999,999',
+    );
+    expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('999999');
+  });
+
   it('refuses an override above the cap with the cap in the sentence', async () => {
     await open(await seed({ overrideCap: 10 }));
     click(/^شاي/);

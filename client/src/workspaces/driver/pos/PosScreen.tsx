@@ -20,12 +20,15 @@ import { Badge, Button, EmptyState, MoneyText, useBusyAction } from '../../../ui
 import {
   checkStockShortages,
   computeInvoiceTotals,
+  invoiceLimitText,
   priceOverridePolicy,
   toInvoiceView,
 } from '../../../core/rules/invoice';
 import {
   placeReturnLine,
   placeSaleLine,
+  returnLineRefusal,
+  saleLineRefusal,
   stepCartons,
   type PricingContext,
 } from '../../../core/rules/invoice/cart';
@@ -55,7 +58,8 @@ type EditorTarget = { product: Product; editing: EditedLine | null };
 /** The sentence a driver reads for a refused commit. */
 function commitErrorText(error: unknown): string {
   const code = error instanceof Error ? error.message : '';
-  return code === READ_ONLY_IMPERSONATION ? READ_ONLY_MESSAGE : posText.commitFailed;
+  if (code === READ_ONLY_IMPERSONATION) return READ_ONLY_MESSAGE;
+  return invoiceLimitText(code) ?? posText.commitFailed;
 }
 
 export function PosScreen({
@@ -227,8 +231,8 @@ export function PosScreen({
       onStep: (product, step) => {
         const pricing = latest.current.context;
         if (pricing === null) return;
-        // Only the price can refuse a step; the count itself follows the latest cart.
-        const probe = stepCartons([], product, step, pricing, posText.priceUndefined);
+        // The price and the limits refuse a step aloud; the count itself follows the latest cart.
+        const probe = stepCartons(latest.current.cart.lines, product, step, pricing, posText.priceUndefined);
         if (!probe.ok) return notify(probe.reason, 'warn');
         setCart((current) => {
           const outcome = stepCartons(current.lines, product, step, pricing, posText.priceUndefined);
@@ -437,18 +441,24 @@ export function PosScreen({
           context={context}
           editing={editor.editing}
           onConfirmSale={(line, editingId) => {
+            const refused = saleLineRefusal(cart.lines, line, editingId);
+            if (refused !== null) return refused;
             setCart((current) => ({
               ...current,
               lines: placeSaleLine(current.lines, line, editingId).map(withDefaultReason),
             }));
             setEditor(null);
+            return null;
           }}
           onConfirmReturn={(line, editingId) => {
+            const refused = returnLineRefusal(cart.returns, line, editingId);
+            if (refused !== null) return refused;
             setCart((current) => ({
               ...current,
               returns: placeReturnLine(current.returns, line, editingId),
             }));
             setEditor(null);
+            return null;
           }}
           onDelete={(edited) => {
             setCart((current) =>
