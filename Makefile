@@ -3,7 +3,9 @@ BUILD      := build
 FUZZ_BUILD := build/fuzz
 WIN_BUILD  := build/win
 JOBS       ?= $(shell nproc)
-BUILD_TYPE ?= RelWithDebInfo
+# Release: the optimiser's warnings (-Werror) come up in the build the tests run on, and
+# what ships is what is tested. RelWithDebInfo and Debug build as well.
+BUILD_TYPE ?= Release
 FUZZ_SECONDS ?= 300
 
 .PHONY: build client run test fuzz fuzz-build bench format lint win mapdata
@@ -17,8 +19,11 @@ client:
 	scripts/setup.sh core npm
 	@if [ -f client/package.json ]; then cd client && npm run build; fi
 
-run: build
-	scripts/run.sh
+# Builds only the two programs it starts, not the tests.
+run: client
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD) -j $(JOBS) --target zelvora zelvora-backend
+	@scripts/run.sh
 
 test: build fuzz-build win
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -51,7 +56,7 @@ fuzz: fuzz-build
 bench: build
 	scripts/setup.sh bench
 	bench/asset_server.sh $(BUILD)
-	cd client && npm run bench:routing && npm run bench:pos
+	cd client && npm run bench:routing && npm run bench:pos && npm run bench:manager && npm run bench:map
 
 format:
 	scripts/setup.sh lint

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         if constexpr (std::is_same_v<T, ServeOptions>) return runServe(options);
         if constexpr (std::is_same_v<T, SeedOptions>) return runSeedDemo(options);
         if constexpr (std::is_same_v<T, CheckOptions>) return runCheck(options);
+        if constexpr (std::is_same_v<T, AccountsOptions>) return runAccounts(options);
       },
       command.value());
 }

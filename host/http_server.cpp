@@ -26,6 +26,7 @@ static_assert(std::is_same_v<server::BodyPiece, http::BodyPiece>);
 http::Limits limitsOf(const HttpServerSettings& settings) {
   http::Limits limits;
   limits.maxHeaderBytes = settings.maxHeaderBytes;
+  limits.headerTimeout = settings.headerReadTimeout;
   limits.readTimeout = settings.headerReadTimeout;  // bodies are not read: headers only
   limits.idleTimeout = settings.idleTimeout;
   return limits;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "server/cache_policy.h"
@@ -60,6 +61,36 @@ std::string_view baseName(std::string_view name) {
   return base.empty() ? "/" : base;
 }
 
+// The authority a request names: the one of an absolute-form target, else the Host field;
+// nothing when there is none or more than one Host field.
+std::optional<std::string_view> namedAuthority(const Request& request) {
+  const std::string_view target = request.target;
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (target.size() > scheme.size() &&
+        equalsIgnoreCase(target.substr(0, scheme.size()), scheme)) {
+      const auto rest = target.substr(scheme.size());
+      return rest.substr(0, rest.find_first_of("/?#"));
+    }
+  }
+  std::optional<std::string_view> host;
+  for (const auto& [name, value] : request.headers.fields()) {
+    if (!equalsIgnoreCase(name, "Host")) continue;
+    if (host) return std::nullopt;
+    host = value;
+  }
+  return host;
+}
+
+// Only the names the application window and the client use: the loopback address or
+// "localhost", with this server's port. A page of another site whose name was rebound to
+// 127.0.0.1 sends its own name, and is refused instead of reading what is served here.
+bool isOwnAuthority(std::string_view authority, std::int32_t port) {
+  const std::string suffix = std::string(":").append(std::to_string(port));
+  if (authority.size() <= suffix.size() || !authority.ends_with(suffix)) return false;
+  const auto host = authority.substr(0, authority.size() - suffix.size());
+  return host == "127.0.0.1" || equalsIgnoreCase(host, "localhost");
+}
+
 bool hasExtension(std::string_view path) {
   const auto slash = path.rfind('/');
   return path.find('.', slash == std::string_view::npos ? 0 : slash) != std::string_view::npos;
@@ -93,6 +124,13 @@ std::unique_ptr<Server> Server::New(std::optional<FileTree> webFS, std::string_v
 
 Response Server::ServeHTTP(const Request& request) const {
   Response response = withSecurityHeaders();
+
+  if (const auto authority = namedAuthority(request);
+      !authority || !isOwnAuthority(*authority, Port())) {
+    plainError(response, 421, "Misdirected Request");
+    if (request.method == "HEAD") response.body.clear();
+    return response;
+  }
 
   if (request.method != "GET" && request.method != "HEAD") {
     response.headers.set("Allow", "GET, HEAD");

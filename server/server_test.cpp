@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "server/cache_policy.h"
 
 namespace zelvora::server {
@@ -34,10 +37,12 @@ FileTree sampleTree(const std::string& notFound = kNotFoundPage) {
   });
 }
 
-Request get(std::string target, std::string method = "GET") {
+// A request as the application window sends it, to the server's own address and port.
+Request get(std::string target, std::string method = "GET", std::int32_t port = 47821) {
   Request request;
   request.method = std::move(method);
   request.target = std::move(target);
+  request.headers.add("Host", std::string("127.0.0.1:").append(std::to_string(port)));
   return request;
 }
 
@@ -130,14 +135,60 @@ TEST(ServeHTTP, RoutingTable) {
   }
 }
 
+// Another name, even one that leads to 127.0.0.1, or another port, means a page elsewhere
+// that rebound its name: it learns nothing, not even the desktop record.
+TEST(ServeHTTP, AnswersOnlyItsOwnAuthority) {
+  const auto server = Server::New(sampleTree(), "1.0", 47821, kBuilt);
+  struct Case {
+    std::vector<std::string> hosts;  // the Host fields, in order
+    const char* target;
+    int status;
+  };
+  const Case cases[] = {
+      {{"127.0.0.1:47821"}, "/", 200},
+      {{"localhost:47821"}, "/", 200},
+      {{"LocalHost:47821"}, "/__zv_desktop.json", 200},
+      {{"attacker.example:47821"}, "/", 421},
+      {{"attacker.example:47821"}, "/__zv_desktop.json", 421},
+      {{"127.0.0.1"}, "/", 421},
+      {{"127.0.0.1:80"}, "/", 421},
+      {{"127.0.0.1:478210"}, "/", 421},
+      {{"127.0.0.2:47821"}, "/", 421},
+      {{"localhost.:47821"}, "/", 421},
+      {{""}, "/", 421},
+      {{}, "/", 421},
+      {{"127.0.0.1:47821", "attacker.example:47821"}, "/", 421},
+      {{"attacker.example:47821"}, "http://127.0.0.1:47821/assets/app.js", 200},
+      {{"127.0.0.1:47821"}, "http://attacker.example:47821/assets/app.js", 421},
+  };
+  for (const auto& c : cases) {
+    Request request;
+    request.method = "GET";
+    request.target = c.target;
+    for (const auto& host : c.hosts) request.headers.add("Host", host);
+    const auto response = server->ServeHTTP(request);
+    const std::string name =
+        (c.hosts.empty() ? std::string("none") : c.hosts.front()) + " " + c.target;
+    EXPECT_EQ(response.status, c.status) << name;
+    EXPECT_EQ(response.headers.get("X-Frame-Options"), "DENY") << name;
+    if (c.status == 421) {
+      EXPECT_EQ(response.bodyText(), "Misdirected Request\n") << name;
+    }
+    request.method = "HEAD";
+    const auto head = server->ServeHTTP(request);
+    EXPECT_EQ(head.status, c.status) << "HEAD " << name;
+    EXPECT_TRUE(head.body.empty()) << "HEAD " << name;
+  }
+}
+
 TEST(ServeHTTP, HeadOfTheNotFoundPageCarriesItsLength) {
-  const auto server = Server::New(sampleTree(), "1.0", 1, kBuilt);
+  const auto server = Server::New(sampleTree(), "1.0", 47821, kBuilt);
   const Response response = server->ServeHTTP(get("/logo.png", "HEAD"));
   EXPECT_EQ(response.headers.get("Content-Length"), std::to_string(kNotFoundPage.size()));
 }
 
 TEST(ServeHTTP, FileHeadersFollowTheCachingAndTypeTables) {
-  const auto server = Server::New(sampleTree(), "1.0", 1, kBuilt);
+  const auto server = Server::New(sampleTree(), "1.0", 47821, kBuilt);
   struct Case {
     const char* target;
     const char* type;
@@ -166,7 +217,7 @@ TEST(ServeHTTP, FileHeadersFollowTheCachingAndTypeTables) {
 }
 
 TEST(ServeHTTP, TileRangeOfTheArchive) {
-  const auto server = Server::New(sampleTree(), "1.0", 1, kBuilt);
+  const auto server = Server::New(sampleTree(), "1.0", 47821, kBuilt);
   Request request = get("/map/tiles.pmtiles");
   request.headers.add("Range", "bytes=0-3");
   const Response response = server->ServeHTTP(request);
@@ -176,9 +227,9 @@ TEST(ServeHTTP, TileRangeOfTheArchive) {
 }
 
 TEST(ServeHTTP, NotFoundPageFallsBackToTheBuiltInOne) {
-  const auto withEmpty = Server::New(sampleTree(""), "1.0", 1, kBuilt);
+  const auto withEmpty = Server::New(sampleTree(""), "1.0", 47821, kBuilt);
   EXPECT_EQ(withEmpty->ServeHTTP(get("/x.png")).bodyText(), kBuiltInNotFoundPage);
-  const auto withoutTree = Server::New(std::nullopt, "1.0", 1, kBuilt);
+  const auto withoutTree = Server::New(std::nullopt, "1.0", 47821, kBuilt);
   const Response missing = withoutTree->ServeHTTP(get("/"));
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.bodyText(), kBuiltInNotFoundPage);
@@ -189,19 +240,19 @@ TEST(ServeHTTP, NotFoundPageFallsBackToTheBuiltInOne) {
 TEST(ServeHTTP, RecordFollowsVersionAndPort) {
   const auto server = Server::New(std::nullopt, "  ", 47821, kBuilt);
   server->SetPort(5);
-  EXPECT_EQ(server->ServeHTTP(get("/__zv_desktop.json")).bodyText(),
+  EXPECT_EQ(server->ServeHTTP(get("/__zv_desktop.json", "GET", 5)).bodyText(),
             R"({"desktop":true,"version":"1.0","port":5})");
-  const auto quoted = Server::New(std::nullopt, "2\"b", 1, kBuilt);
+  const auto quoted = Server::New(std::nullopt, "2\"b", 47821, kBuilt);
   EXPECT_EQ(quoted->ServeHTTP(get("/__zv_desktop.json")).bodyText(),
-            R"({"desktop":true,"version":"2\"b","port":1})");
-  const auto broken = Server::New(std::nullopt, "\xff", 1, kBuilt);
+            R"({"desktop":true,"version":"2\"b","port":47821})");
+  const auto broken = Server::New(std::nullopt, "\xff", 47821, kBuilt);
   const Response failure = broken->ServeHTTP(get("/__zv_desktop.json"));
   EXPECT_EQ(failure.status, 500);
   EXPECT_EQ(failure.bodyText(), "Internal Server Error\n");
 }
 
 TEST(ServeHTTP, ZeroBuildTimeMeansNow) {
-  const auto server = Server::New(sampleTree(), "1.0", 1, 0);
+  const auto server = Server::New(sampleTree(), "1.0", 47821, 0);
   const auto lastModified = server->ServeHTTP(get("/sw.js")).headers.get("Last-Modified");
   EXPECT_FALSE(lastModified.empty());
   EXPECT_NE(lastModified, "Thu, 01 Jan 1970 00:00:00 GMT");

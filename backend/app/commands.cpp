@@ -12,6 +12,7 @@
 #include "backend/http/worker_pool.h"
 #include "backend/realtime/realtime_service.h"
 #include "backend/seed/seeder.h"
+#include "backend/store/account_rights.h"
 #include "backend/store/invariants.h"
 #include "backend/store/schema.h"
 
@@ -57,7 +58,7 @@ int runServe(const ServeOptions& options) {
   if (!realtimeDb)
     return failWith("cannot open database " + options.db + ": " + realtimeDb.error().message);
   realtime::RealtimeService realtime(std::move(realtimeDb.value()), context.sessions.secret(),
-                                     systemNowMillis);
+                                     context.publishableKey, systemNowMillis);
 
   int status = 0;
   {
@@ -66,9 +67,13 @@ int runServe(const ServeOptions& options) {
           return route(request, worker, context);
         },
         *workers.value());
-    server.acceptWebSockets("/realtime/v1/websocket", [&realtime](auto socket, auto request) {
-      realtime.accept(std::move(socket), std::move(request));
-    });
+    server.acceptWebSockets("/realtime/v1/websocket",
+                            {[&realtime](const auto& request, const std::string& peer) {
+                               return realtime.admit(request, peer);
+                             },
+                             [&realtime](auto socket, auto request) {
+                               realtime.accept(std::move(socket), std::move(request));
+                             }});
     auto port = server.listen(options.port);
     if (!port) {
       status = failWith(port.error().message);
@@ -85,7 +90,9 @@ int runServe(const ServeOptions& options) {
 int runSeedDemo(const SeedOptions& options) {
   auto db = openMigrated(options.db);
   if (!db) return failWith(db.error().message);
-  auto accounts = seed::seedDemoCompany(db.value(), options.password, systemNowMillis());
+  auto accounts = options.empty
+                      ? seed::seedEmptyCompany(db.value(), options.password, systemNowMillis())
+                      : seed::seedDemoCompany(db.value(), options.password, systemNowMillis());
   if (!accounts) return failWith("cannot seed " + options.db + ": " + accounts.error().message);
   for (const auto& account : accounts.value()) {
     std::cout << account.role << " " << account.username << " " << account.password << "\n";
@@ -127,6 +134,23 @@ int runCheck(const CheckOptions& options) {
                     " invariant(s): running figures differ from their documents");
   }
   std::cout << "OK " << options.db << "\n";
+  return 0;
+}
+
+int runAccounts(const AccountsOptions& options) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(options.db, error)) {
+    return failWith("no database file at " + options.db);
+  }
+  auto db = openMigrated(options.db);
+  if (!db) return failWith(db.error().message);
+  auto accounts = store::activeAccountRights(db.value());
+  if (!accounts) return failWith("cannot read " + options.db + ": " + accounts.error().message);
+  // One account a line: the user name, a tab, what it may do.
+  for (const auto& account : accounts.value()) {
+    std::cout << account.username << "\t" << store::describeRights(account) << "\n";
+  }
+  std::cout.flush();
   return 0;
 }
 

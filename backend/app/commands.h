@@ -1,6 +1,6 @@
 #pragma once
 
-// The three commands; each answers the process's exit status.
+// The commands; each answers the process's exit status.
 
 #include "backend/app/options.h"
 
@@ -9,5 +9,6 @@ namespace zelvora::backend::app {
 int runServe(const ServeOptions& options);
 int runSeedDemo(const SeedOptions& options);
 int runCheck(const CheckOptions& options);
+int runAccounts(const AccountsOptions& options);
 
 }  // namespace zelvora::backend::app

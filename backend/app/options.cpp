@@ -13,7 +13,9 @@ constexpr std::string_view kUsage =
     "usage:\n"
     "  zelvora-backend serve --db FILE [--port N] [--publishable-key KEY] [--jwt-secret-file F]\n"
     "  zelvora-backend seed-demo --db FILE [--password PW]\n"
-    "  zelvora-backend check --db FILE\n";
+    "  zelvora-backend seed-empty --db FILE [--password PW]\n"
+    "  zelvora-backend check --db FILE\n"
+    "  zelvora-backend accounts --db FILE\n";
 
 Error usageError(const std::string& message) { return Error{message, 2}; }
 
@@ -91,8 +93,9 @@ Result<Command> parseCommandLine(const std::vector<std::string_view>& args) {
     if (options.jwtSecretFile.empty()) options.jwtSecretFile = options.db + ".jwt-secret";
     return Command(options);
   }
-  if (command == "seed-demo") {
+  if (command == "seed-demo" || command == "seed-empty") {
     SeedOptions options;
+    options.empty = command == "seed-empty";
     auto read = readFlags(
         command, rest,
         {{"--db", text(options.db, "--db")},
@@ -109,6 +112,12 @@ Result<Command> parseCommandLine(const std::vector<std::string_view>& args) {
   }
   if (command == "check") {
     CheckOptions options;
+    auto read = readFlags(command, rest, {{"--db", text(options.db, "--db")}});
+    if (!read) return read.error();
+    return Command(options);
+  }
+  if (command == "accounts") {
+    AccountsOptions options;
     auto read = readFlags(command, rest, {{"--db", text(options.db, "--db")}});
     if (!read) return read.error();
     return Command(options);

@@ -3,7 +3,9 @@
 // The command line:
 //   zelvora-backend serve --db FILE [--port N] [--publishable-key KEY] [--jwt-secret-file F]
 //   zelvora-backend seed-demo --db FILE [--password PW]
+//   zelvora-backend seed-empty --db FILE [--password PW]
 //   zelvora-backend check --db FILE
+//   zelvora-backend accounts --db FILE
 // Flags take their value as the next argument or after "=".
 
 #include <cstdint>
@@ -32,13 +34,19 @@ struct ServeOptions {
 struct SeedOptions {
   std::string db;
   std::optional<std::string> password;
+  bool empty = false;  // seed-empty: a company with its manager alone
 };
 
 struct CheckOptions {
   std::string db;
 };
 
-using Command = std::variant<ServeOptions, SeedOptions, CheckOptions>;
+// Lists each active account with what it may do, for the demo's sign-in list.
+struct AccountsOptions {
+  std::string db;
+};
+
+using Command = std::variant<ServeOptions, SeedOptions, CheckOptions, AccountsOptions>;
 
 Result<Command> parseCommandLine(const std::vector<std::string_view>& args);
 

@@ -32,10 +32,20 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
   EXPECT_EQ(std::get<SeedOptions>(seed.value()).password, "pw1");
   EXPECT_FALSE(
       std::get<SeedOptions>(parse({"seed-demo", "--db", "x.db"}).value()).password.has_value());
+  EXPECT_FALSE(std::get<SeedOptions>(seed.value()).empty);
+  auto empty = parse({"seed-empty", "--db", "x.db", "--password=pw2"});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(std::get<SeedOptions>(empty.value()).empty);
+  EXPECT_EQ(std::get<SeedOptions>(empty.value()).password, "pw2");
 
   auto check = parse({"check", "--db", "x.db"});
   ASSERT_TRUE(check.ok());
   EXPECT_EQ(std::get<CheckOptions>(check.value()).db, "x.db");
+
+  auto accounts = parse({"accounts", "--db=x.db"});
+  ASSERT_TRUE(accounts.ok());
+  EXPECT_EQ(std::get<AccountsOptions>(accounts.value()).db, "x.db");
+  EXPECT_FALSE(parse({"accounts"}).ok());
 }
 
 TEST(Options, RefusesBadCommandLinesWithStatusTwo) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,7 +20,7 @@ struct AuthContext {
 
   std::string publishableKey;
   SessionIssuer sessions;
-  SignInThrottle throttle;
+  std::shared_ptr<SignInThrottle> throttle = SignInThrottle::make();
   // How long a refused sign-in waits before it is answered, the same for an unknown
   // identifier as for a wrong password.
   std::chrono::milliseconds signInFailureDelay{400};

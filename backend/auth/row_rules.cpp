@@ -108,6 +108,14 @@ store::Where readScope(const Principal& principal, const TableDef& table) {
   return where;
 }
 
+store::Where writeScope(const Principal& principal, const TableDef& table) {
+  store::Where where = readScope(principal, table);
+  if (table.name == "notifications") {
+    where.require(store::equals(table, "recipient_user_id", principal.userId));
+  }
+  return where;
+}
+
 Result<Ok> checkWrite(const Principal& principal, const TableDef& table, WriteKind kind,
                       const std::vector<const store::ColumnDef*>& columns) {
   if (!principal.isActive || principal.companyId.empty() ||

@@ -9,7 +9,9 @@
 //   - their own plan stops, visits, invoices, vouchers they collected, expenses,
 //     settlements, shop requests, damaged returns and GPS points;
 //   - notifications addressed to them or to everyone;
-// and write nothing directly but the read mark of their notifications. Every other
+// and write nothing directly but the read mark of their notifications. A read mark is the
+// reader's own: it is set only on notifications addressed to the writer (a notice for
+// everyone is stored once per user). Every other
 // change goes through the procedures, which apply their own checks. Administrator roles
 // reach no company data here. A deactivated user still reads (so that the client learns
 // of it) but writes nothing.
@@ -24,6 +26,9 @@
 namespace zelvora::backend::auth {
 
 store::Where readScope(const Principal& principal, const store::TableDef& table);
+// The rows a direct update may touch: those the principal reads, and of notifications only
+// the principal's own.
+store::Where writeScope(const Principal& principal, const store::TableDef& table);
 
 enum class WriteKind { Insert, Update };
 

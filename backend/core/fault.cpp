@@ -35,6 +35,8 @@ constexpr FaultRow kFaultTable[] = {
     {Fault::TokenExpired, 401, "PGRST303"},
     {Fault::SessionEnded, 401, "PGRST301"},
     {Fault::Rejected, 400, "P0001"},
+    // PostgreSQL's numeric_value_out_of_range: a device gives such a change up for good.
+    {Fault::OutOfRange, 400, "22003"},
     {Fault::Busy, 503, "PGRST001"},
 };
 

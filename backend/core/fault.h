@@ -35,6 +35,7 @@ enum class Fault : int {
   TokenExpired,
   SessionEnded,  // a valid token of a session signed out (or of a removed user)
   Rejected,      // a business rule refused; the message starts with the upper-case code
+  OutOfRange,    // a running figure would leave the range the devices count exactly in
   Busy,          // the database stayed locked
 };
 

@@ -1,6 +1,8 @@
 #include "backend/functions/auth_login.h"
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "backend/auth/auth_user.h"
@@ -30,6 +32,8 @@ constexpr std::string_view kCompanyUnavailable =
     "تعذّر العثور على بيانات الشركة المرتبطة بهذا الحساب.";
 constexpr std::string_view kServerFailure =
     "تعذر إتمام تسجيل الدخول على الخادم، يرجى المحاولة لاحقاً.";
+constexpr std::string_view kTooManyAttempts =
+    "محاولات دخول كثيرة متتالية، يرجى الانتظار قليلاً ثم المحاولة مجدداً.";
 
 constexpr std::size_t kMaxIdentifierLength = 200;
 constexpr std::size_t kMaxPasswordLength = 1024;
@@ -37,6 +41,7 @@ constexpr std::size_t kMaxDeviceFieldLength = 200;
 
 struct LoginRequest {
   std::string identifier;  // normalised
+  std::string address;     // the client's, which the throttle counts apart
   std::string password;
   std::string portal;
   auth::DeviceInfo device;
@@ -53,7 +58,18 @@ bool isAdministrator(const std::string& role) {
 
 http::Response serverFailure() { return functionError(500, "SERVER_ERROR", kServerFailure); }
 
-http::Reply signIn(const LoginRequest& login, store::Database& db, auth::AuthContext& context) {
+// Further attempts would wait longer than anyone should hold a connection for.
+http::Response tooManyAttempts(std::int64_t retryAfterMs) {
+  auto response = functionError(429, "TOO_MANY_ATTEMPTS", kTooManyAttempts);
+  response.setHeader("Retry-After",
+                     std::to_string(std::max<std::int64_t>(1, (retryAfterMs + 999) / 1000)));
+  return response;
+}
+
+// The attempt's booking counts from here on, whatever the check finds.
+http::Reply signIn(const LoginRequest& login, auth::ThrottleBooking& booking, store::Database& db,
+                   auth::AuthContext& context) {
+  booking.checked();
   auto candidates = store::findLoginCandidates(db, login.identifier);
   if (!candidates) return serverFailure();
   // A missing or ambiguous account still costs one hash check, like a wrong password.
@@ -65,7 +81,7 @@ http::Reply signIn(const LoginRequest& login, store::Database& db, auth::AuthCon
     refused.delay = context.signInFailureDelay;
     return refused;
   }
-  context.throttle.succeeded(login.identifier);
+  context.throttle->succeeded(login.identifier, login.address);
 
   auto user = store::findUser(db, candidates.value().front().userId);
   if (!user || !user.value()) return serverFailure();
@@ -143,13 +159,17 @@ http::Reply authLogin(const http::Request& request, store::Database& db,
       (login.portal != "customer" && login.portal != "admin")) {
     return functionError(400, "INVALID_REQUEST", kMissingFields);
   }
-  const auto wait = context.throttle.reserve(login.identifier, context.nowMs());
-  if (wait == 0) return signIn(login, db, context);
-  // Waits on the network side, then checks on a worker, so waiting holds no worker.
+  login.address = request.peer;
+  auto booked = context.throttle->reserve(login.identifier, login.address, context.nowMs());
+  if (!booked.booking) return tooManyAttempts(booked.retryAfterMs);
+  std::shared_ptr<auth::ThrottleBooking> booking = std::move(booked.booking);
+  if (booking->waitMs() == 0) return signIn(login, *booking, db, context);
+  // Waits on the network side, then checks on a worker, so waiting holds no worker. Should
+  // the client leave meanwhile, the continuation is dropped and the booking with it.
   http::Reply later;
-  later.delay = std::chrono::milliseconds(wait);
-  later.then = [login, &context](store::Database& laterDb) {
-    return signIn(login, laterDb, context);
+  later.delay = std::chrono::milliseconds(booking->waitMs());
+  later.then = [login, booking, &context](store::Database& laterDb) {
+    return signIn(login, *booking, laterDb, context);
   };
   return later;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "backend/auth/password.h"
 #include "backend/store/accounts.h"
 #include "backend/testing/test_database.h"
@@ -29,10 +31,11 @@ class AuthLoginTest : public ::testing::Test {
     testing::execute(db_, "UPDATE user_profiles SET phone = '0933123456' WHERE id = 'a-driver'");
   }
 
-  http::Reply login(const json& body) {
+  http::Reply login(const json& body, const std::string& peer = "127.0.0.1") {
     http::Request request;
     request.method = "POST";
     request.body = body.dump();
+    request.peer = peer;
     return authLogin(request, db_, context_);
   }
 
@@ -137,6 +140,38 @@ TEST_F(AuthLoginTest, SlowsDownRepeatedGuessesWithoutHoldingAWorker) {
   EXPECT_EQ(later.then(db_).response.status, 200);
   // A success clears the slow-down.
   EXPECT_EQ(login(body("a-d", "guess")).delay, context_.signInFailureDelay);
+}
+
+TEST_F(AuthLoginTest, HeldGuessesThatAreDroppedAndGuessesElsewhereKeepTheUserWaitingNoLonger) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(login(body("a-d", "guess")).response.status, 401);
+  // Guesses whose clients left before their slot: their replies are dropped unanswered.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(login(body("a-d", "guess")).delay.count(), 1000);
+  // As many guesses from another address leave this one's next slot where it was.
+  for (int i = 0; i < 6; ++i) (void)login(body("a-d", "guess"), "127.0.0.2");
+  auto real = login(body("a-d", "right-password"));
+  EXPECT_EQ(real.delay.count(), 1000);
+  ASSERT_TRUE(real.then);
+  EXPECT_EQ(real.then(db_).response.status, 200);
+  const auto elsewhere = login(body("a-d", "right-password"), "127.0.0.3");
+  EXPECT_EQ(elsewhere.delay.count(), 0);
+  EXPECT_EQ(elsewhere.response.status, 200);
+}
+
+TEST_F(AuthLoginTest, RefusesAtOnceAGuessThatWouldWaitTooLong) {
+  std::vector<http::Reply> waiting;
+  // The free guesses are checked at once and answered after the failure delay.
+  const std::int64_t checked = context_.signInFailureDelay.count();
+  for (const std::int64_t wait : {checked, checked, checked, std::int64_t{1000}, std::int64_t{3000},
+                                  std::int64_t{7000}, std::int64_t{15000}}) {
+    waiting.push_back(login(body("a-d", "guess")));
+    EXPECT_EQ(waiting.back().delay.count(), wait);
+  }
+  const auto refused = login(body("a-d", "guess"));
+  EXPECT_EQ(refused.response.status, 429);
+  EXPECT_EQ(answer(refused)["error"]["code"], "TOO_MANY_ATTEMPTS");
+  EXPECT_EQ(refused.response.header("Retry-After"), "1");
+  EXPECT_EQ(refused.delay.count(), 0);
+  EXPECT_FALSE(refused.then);
 }
 
 TEST_F(AuthLoginTest, RefusesMalformedRequests) {

@@ -24,6 +24,7 @@ struct Request {
   std::string query;   // the text after "?", undecoded
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
+  std::string peer;  // the client's address, as text
 
   // The header's value; repeated headers are joined with ", ".
   std::optional<std::string> header(std::string_view name) const;

@@ -45,17 +45,21 @@ wire::Limits layerLimits(const ServerLimits& limits) {
   wire::Limits layer;
   layer.maxHeaderBytes = limits.maxHeaderBytes;
   layer.maxBodyBytes = limits.maxBodyBytes;
+  layer.headerTimeout = limits.headerTimeout;
   layer.readTimeout = limits.readTimeout;
   layer.idleTimeout = limits.idleTimeout;
+  layer.answerTimeout = limits.answerTimeout;
   layer.writeTimeout = limits.readTimeout;  // a client that reads nothing lets go of its place
   layer.lingerTime = kLingerTime;
   layer.lingerBytes = kLingerBytes;
   layer.maxConnections = limits.maxConnections;
+  layer.maxConnectionsPerAddress = limits.maxConnectionsPerAddress;
   return layer;
 }
 
-Request requestOf(const wire::Request& message) {
+Request requestOf(const wire::Request& message, const asio::ip::address& peer) {
   Request request;
+  request.peer = peer.to_string();
   request.method = std::string(message.method_string());
   const std::string target(message.target());
   const auto question = target.find('?');
@@ -94,11 +98,16 @@ wire::Response refusal(bhttp::status status) {
 void runOnWorker(HttpServer::State& state, wire::Responder responder, bool head,
                  std::function<Reply(store::Database&)> step);
 
-// On the connection's strand: a held-back reply waits without holding a worker.
+// On the connection's strand: a held-back reply waits without holding a worker, and only
+// while its client is there; when the client leaves, the reply and what it would have done
+// next are dropped.
 void proceed(HttpServer::State& state, wire::Responder responder, bool head, Reply reply) {
   if (reply.delay.count() > 0) {
     auto timer = std::make_shared<asio::steady_timer>(responder.executor(), reply.delay);
     reply.delay = {};
+    responder.whenAbandoned([weak = std::weak_ptr<asio::steady_timer>(timer)] {
+      if (auto waiting = weak.lock()) waiting->cancel();
+    });
     timer->async_wait([&state, timer, responder = std::move(responder), head,
                        reply = std::move(reply)](boost::system::error_code error) mutable {
       if (error) return;  // the responder goes, and its connection with it
@@ -131,13 +140,22 @@ wire::Service serviceOf(HttpServer::State& state) {
   wire::Service service;
   service.handle = [&state](const wire::Request& message, wire::Responder responder) {
     const bool head = message.method() == bhttp::verb::head;
-    auto request = std::make_shared<const Request>(requestOf(message));
+    auto request = std::make_shared<const Request>(requestOf(message, responder.peerAddress()));
     runOnWorker(state, std::move(responder), head,
                 [request, &state](store::Database& db) { return state.handler(*request, db); });
   };
   service.refuse = refusal;
   service.upgradePath = state.webSocketPath;
-  service.upgrade = state.webSocketAcceptor;
+  if (state.webSocketAcceptor.admit) {
+    service.admitUpgrade = [&state](
+                               const wire::Request& message,
+                               const asio::ip::address& peer) -> std::optional<wire::Response> {
+      auto refusal = state.webSocketAcceptor.admit(message, peer.to_string());
+      if (!refusal) return std::nullopt;
+      return wireResponse(std::move(*refusal), false);
+    };
+  }
+  service.upgrade = state.webSocketAcceptor.accept;
   return service;
 }
 

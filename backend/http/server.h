@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backend/http/message.h"
@@ -23,15 +24,27 @@ namespace zelvora::backend::http {
 struct ServerLimits {
   std::size_t maxHeaderBytes = std::size_t{64} << 10;  // long id lists travel in query strings
   std::size_t maxBodyBytes = std::size_t{4} << 20;
+  // Both from a request's first byte (a connection's first: from the accept), however
+  // slowly the bytes come.
+  std::chrono::milliseconds headerTimeout{10'000};
   std::chrono::milliseconds readTimeout{30'000};
   std::chrono::milliseconds idleTimeout{75'000};
+  // Longer than any held-back sign-in; a connection whose answer takes longer is closed.
+  std::chrono::milliseconds answerTimeout{60'000};
   std::size_t maxConnections = 512;
+  // Well below the cap, so that clients at other addresses always find a place.
+  std::size_t maxConnectionsPerAddress = 128;
   // How long a stop lets the requests in progress finish.
   std::chrono::milliseconds shutdownDeadline{5'000};
 };
 
-// Takes over a connection whose request asks to upgrade to a WebSocket.
-using WebSocketAcceptor = std::function<void(boost::asio::ip::tcp::socket, zelvora::http::Request)>;
+// Takes over a connection whose request asks to upgrade to a WebSocket; `admit` may refuse
+// it first with an answer of its own (no key, a foreign page, too many sockets).
+struct WebSocketAcceptor {
+  std::function<std::optional<Response>(const zelvora::http::Request&, const std::string& peer)>
+      admit;
+  std::function<void(boost::asio::ip::tcp::socket, zelvora::http::Request)> accept;
+};
 
 class HttpServer {
  public:

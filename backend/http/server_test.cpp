@@ -31,8 +31,11 @@ ServerLimits smallLimits() {
   ServerLimits limits;
   limits.maxHeaderBytes = 1024;
   limits.maxBodyBytes = 64;
+  limits.headerTimeout = 6 * kPatience;
   limits.readTimeout = 6 * kPatience;
   limits.idleTimeout = 6 * kPatience;
+  limits.answerTimeout = 6 * kPatience;
+  limits.maxConnectionsPerAddress = 0;
   limits.maxConnections = 16;
   limits.shutdownDeadline = 6 * kPatience;
   return limits;
@@ -56,9 +59,15 @@ class BackendServerTest : public ::testing::Test {
         [this](const Request& request, store::Database& /*db*/) { return handle(request); },
         *workers_, limits);
     server_->acceptWebSockets("/ws",
-                              [](asio::ip::tcp::socket socket, zelvora::http::Request request) {
-                                greet(std::move(socket), std::move(request));
-                              });
+                              {[](const zelvora::http::Request& request,
+                                  const std::string& /*peer*/) -> std::optional<Response> {
+                                 if (request.target().find("refuse") == std::string::npos)
+                                   return std::nullopt;
+                                 return jsonResponse(429, {{"message", "refused"}});
+                               },
+                               [](asio::ip::tcp::socket socket, zelvora::http::Request request) {
+                                 greet(std::move(socket), std::move(request));
+                               }});
     auto port = server_->listen(0);
     ASSERT_TRUE(port.ok()) << port.error().message;
     port_ = port.value();
@@ -88,6 +97,15 @@ class BackendServerTest : public ::testing::Test {
       releaseFuture_.wait();
     }
     if (request.path == "/throws") throw std::runtime_error("the handler broke");
+    if (request.path == "/held") {
+      // Held for far longer than any test runs: it ends only by its client leaving.
+      Reply held;
+      held.delay = std::chrono::minutes(10);
+      std::shared_ptr<void> watch(nullptr, [this](void*) { heldDropped_.set_value(); });
+      held.then = [watch](store::Database& /*db*/) { return Reply(Response{}); };
+      heldStarted_.set_value();
+      return held;
+    }
     if (request.path == "/later") {
       Reply later;
       later.delay = milliseconds(20);
@@ -123,6 +141,8 @@ class BackendServerTest : public ::testing::Test {
   std::uint16_t port_ = 0;
   std::future<Result<Ok>> served_;
   std::promise<void> slowStarted_;
+  std::promise<void> heldStarted_;
+  std::promise<void> heldDropped_;
   std::promise<void> release_;
   std::shared_future<void> releaseFuture_ = release_.get_future().share();
   std::atomic<bool> released_{false};
@@ -180,6 +200,83 @@ TEST_F(BackendServerTest, AnswersHeldBackRepliesAndFailingHandlers) {
   }
 }
 
+TEST_F(BackendServerTest, KeepsWhatAClientSendsWhileItsAnswerIsMade) {
+  start(smallLimits());
+  ScriptedClient client(port_);
+  client.send("GET /later HTTP/1.1\r\nHost: x\r\n\r\nGET /a?after HTTP/1.1\r\nHost: x\r\n\r\n");
+  const auto first = client.read();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->body(), "later");
+  const auto second = client.read();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->body(), "GET /a?after ");
+}
+
+TEST_F(BackendServerTest, DropsAHeldReplyWhenItsClientLeaves) {
+  start(smallLimits());
+  {
+    ScriptedClient client(port_);
+    client.send("GET /held HTTP/1.1\r\nHost: x\r\n\r\n");
+    heldStarted_.get_future().wait();
+  }
+  // The client is gone: the reply and its continuation are dropped, not kept for minutes.
+  EXPECT_EQ(heldDropped_.get_future().wait_for(kPatience), std::future_status::ready);
+}
+
+TEST_F(BackendServerTest, ClosesAConnectionWhoseAnswerTakesTooLong) {
+  ServerLimits limits = smallLimits();
+  limits.answerTimeout = milliseconds(100);
+  start(limits);
+  ScriptedClient client(port_);
+  client.send("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n");
+  slowStarted_.get_future().wait();
+  EXPECT_EQ(client.readUntilClosed(), "");
+}
+
+TEST_F(BackendServerTest, ATrickledHeaderCannotStretchItsTime) {
+  ServerLimits limits = smallLimits();
+  limits.headerTimeout = milliseconds(200);
+  start(limits);
+  ScriptedClient client(port_);
+  // One byte each 50 ms for up to 4 s: the header's deadline is long past before the end.
+  const std::string header = "GET / HTTP/1.1\r\nX-Trickle: " + std::string(80, 't');
+  bool closed = false;
+  for (const char byte : header) {
+    try {
+      client.send(std::string(1, byte));
+    } catch (const boost::system::system_error&) {
+      closed = true;
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_TRUE(closed) << "the connection stayed open for the whole trickle";
+}
+
+TEST_F(BackendServerTest, CapsTheConnectionsOfOneAddressBelowTheCap) {
+  ServerLimits limits = smallLimits();
+  limits.maxConnections = 4;
+  limits.maxConnectionsPerAddress = 2;
+  start(limits);
+  const auto served = [](ScriptedClient& client) {
+    client.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+    return client.read().has_value();
+  };
+  ScriptedClient first(port_, "127.0.0.2");
+  ScriptedClient second(port_, "127.0.0.2");
+  ASSERT_TRUE(served(first));
+  ASSERT_TRUE(served(second));
+  ScriptedClient third(port_, "127.0.0.2");
+  EXPECT_EQ(third.readUntilClosed(), "");
+  // Other addresses still find their places, up to the cap over all.
+  ScriptedClient other(port_, "127.0.0.1");
+  EXPECT_TRUE(served(other));
+  ScriptedClient another(port_, "127.0.0.3");
+  EXPECT_TRUE(served(another));
+  ScriptedClient pastTheCap(port_, "127.0.0.4");
+  EXPECT_EQ(pastTheCap.readUntilClosed(), "");
+}
+
 TEST_F(BackendServerTest, RefusesOversizedAndMalformedRequestsAndCloses) {
   start(smallLimits());
   struct Case {
@@ -215,6 +312,7 @@ TEST_F(BackendServerTest, RefusesOversizedAndMalformedRequestsAndCloses) {
 
 TEST_F(BackendServerTest, DropsRequestsThatDoNotArriveInTime) {
   ServerLimits limits = smallLimits();
+  limits.headerTimeout = milliseconds(50);
   limits.readTimeout = milliseconds(50);
   start(limits);
   const std::pair<const char*, std::string> cases[] = {
@@ -325,6 +423,17 @@ TEST_F(BackendServerTest, HandsWebSocketUpgradesForItsPathToTheAcceptor) {
     // An unmasked text frame from the acceptor that took the socket.
     EXPECT_EQ(client.readBytes(2 + greeting.size()),
               std::string("\x81") + static_cast<char>(greeting.size()) + greeting);
+  }
+  {
+    // An upgrade that the acceptor refuses is answered like a request, as the last one.
+    ScriptedClient client(port_);
+    client.send("GET /ws?refuse HTTP/1.1\r\nHost: x\r\n" + upgradeHeaders + "\r\n");
+    const auto refused = client.read();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->result_int(), 429);
+    EXPECT_EQ(messageOf(*refused), "refused");
+    EXPECT_FALSE(refused->keep_alive());
+    EXPECT_TRUE(client.readUntilClosed().has_value());
   }
   // Elsewhere, or without asking to upgrade, the request is the handler's.
   const std::pair<std::string, std::string> handled[] = {

@@ -98,9 +98,11 @@ Result<json> applyOutboxMutation(store::Database& db, const auth::Principal& pri
     auto applied = store::findAppliedMutation(db, mutationId.value());
     if (!applied) return applied.error();
     if (applied.value()) {
-      // An id is only ever answered to the company that used it first.
-      if (applied.value()->companyId != principal.companyId) {
-        return forbidden("the mutation id belongs to another company");
+      // An id is only ever answered to the user who used it first: a colleague replaying it
+      // would learn what it did (an invoice's number, say).
+      if (applied.value()->companyId != principal.companyId ||
+          applied.value()->actorUserId != principal.userId) {
+        return forbidden("the mutation id belongs to another user");
       }
       return answer(applied.value()->entityType, entityId.value(), applied.value()->result, true);
     }

@@ -20,8 +20,11 @@ class ApplyMutation : public ::testing::Test {
   void SetUp() override {
     a = testing::addCompany(db, "a");
     b = testing::addCompany(db, "b");
+    // The catalogue prices the invoices below state: 500 a carton of 12, 40 a piece.
     testing::execute(db,
-                     "UPDATE products SET warehouse_base_pieces = 100 WHERE id = 'a-active';"
+                     "UPDATE products SET warehouse_base_pieces = 100, carton_price_minor = 500,"
+                     " pieces_per_carton = 12, piece_price_mode = 'custom',"
+                     " custom_piece_price_minor = 40 WHERE id = 'a-active';"
                      "INSERT INTO stock_movements (company_id, product_id, reason, base_pieces)"
                      " VALUES ('a', 'a-active', 'count', 100);"
                      "UPDATE user_profiles SET full_name = 'Driver A' WHERE id = 'a-driver';");
@@ -104,6 +107,37 @@ class ApplyMutation : public ::testing::Test {
   testing::TestCompany a;
   testing::TestCompany b;
 };
+
+TEST_F(ApplyMutation, AnInvoiceKeepsTheCodeTheDevicePrinted) {
+  const auto codeOf = [this](const std::string& id) {
+    auto value = db.column("SELECT invoice_code FROM invoices WHERE id = ?1", {id});
+    EXPECT_TRUE(value.ok() && !value.value().empty()) << id;
+    return std::get<std::string>(value.value().front());
+  };
+  // The device numbered it 1040; the server numbers it 1003 and keeps the printed code.
+  const struct {
+    const char* id = nullptr;
+    const char* stated = nullptr;
+    const char* kept = nullptr;
+  } cases[] = {
+      {"inv-kept", "DER-1040", "DER-1040"},
+      {"inv-other-driver", "D7F-1041", "DER-1004"},
+      {"inv-not-a-number", "DER-10x", "DER-1005"},
+      {"inv-leading-zero", "DER-0123", "DER-1006"},
+  };
+  int mutation = 0;
+  for (const auto& c : cases) {
+    auto payload = invoice(c.id);
+    payload["invoiceCode"] = c.stated;
+    auto answer = apply(driver(), "mc" + std::to_string(++mutation), "invoice", c.id, payload);
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_EQ(answer.value()["invoice_code"], c.kept) << c.id;
+    EXPECT_EQ(codeOf(c.id), c.kept) << c.id;
+  }
+  auto unstated = apply(driver(), "mc-none", "invoice", "inv-none", invoice("inv-none"));
+  ASSERT_TRUE(unstated.ok());
+  EXPECT_EQ(codeOf("inv-none"), "DER-1007");
+}
 
 TEST_F(ApplyMutation, AnInvoiceTakesEffectOnceHoweverOftenItIsSent) {
   auto first = apply(driver(), "m1", "invoice", "inv1", invoice("inv1"));
@@ -329,9 +363,25 @@ TEST_F(ApplyMutation, ASettlementsCashEntersTheTreasuryOnceAndOnlyTheNewestCount
   auto missing = apply(manager(), "a3", "approve_settlement", "nope", {{"settlementId", "nope"}});
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(report(missing.error()).code, "SETTLEMENT_NOT_FOUND");
-  auto settled = apply(driver(), "s3", "submit_settlement", "set3", handed);
-  ASSERT_FALSE(settled.ok());
-  EXPECT_EQ(report(settled.error()).code, "VALIDATION_ERROR");
+  expectInvariantsHold();
+}
+
+TEST_F(ApplyMutation, MoneyTakenAfterAHandoverGoesInASupplementarySettlement) {
+  const json first = {{"dateStr", "2026-01-01"}, {"expectedSyp", 1000}, {"handedSyp", 1000}};
+  const json rest = {{"dateStr", "2026-01-01"}, {"expectedSyp", 300}, {"handedSyp", 300}};
+  ASSERT_TRUE(apply(driver(), "s1", "submit_settlement", "set1", first).ok());
+  // Submitted while the first one waits: both stand.
+  ASSERT_TRUE(apply(driver(), "s2", "submit_settlement", "set2", rest).ok());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM driver_settlements WHERE status = 'pending_manager'"), 2);
+  ASSERT_TRUE(
+      apply(manager(), "a1", "approve_settlement", "set1", {{"settlementId", "set1"}}).ok());
+  ASSERT_TRUE(
+      apply(manager(), "a2", "approve_settlement", "set2", {{"settlementId", "set2"}}).ok());
+  // And after the day was approved, a later one still finds its way.
+  ASSERT_TRUE(apply(driver(), "s3", "submit_settlement", "set3", rest).ok());
+  ASSERT_TRUE(
+      apply(manager(), "a3", "approve_settlement", "set3", {{"settlementId", "set3"}}).ok());
+  EXPECT_EQ(number("SELECT syp_treasury FROM companies WHERE id = 'a'"), 1600);
   expectInvariantsHold();
 }
 

@@ -56,6 +56,28 @@ std::int64_t convertCurrency(std::int64_t amount, const std::string& from, const
                                  : roundWide(static_cast<Wide>(amount) * 100, r));
 }
 
+std::int64_t unitPriceFor(const CataloguePrice& price, const std::string& unit,
+                          const std::string& currency, std::int64_t rate) {
+  const auto convert = [&](std::int64_t amount) {
+    return std::max<std::int64_t>(0, convertCurrency(amount, price.baseCurrency, currency, rate));
+  };
+  if (unit == "kg") {
+    return convert(price.pricePerKgMinor > 0 ? price.pricePerKgMinor : price.cartonPriceMinor);
+  }
+  if (unit == "carton") return convert(price.cartonPriceMinor);
+  if (price.piecePriceMode == "custom" && price.customPiecePriceMinor) {
+    return convert(*price.customPiecePriceMinor);
+  }
+  const Wide carton = std::max<std::int64_t>(0, price.cartonPriceMinor);
+  const Wide perCarton = std::max<std::int64_t>(1, price.piecesPerCarton);
+  const Wide sypPerUsd = std::max<std::int64_t>(1, rate);
+  if (price.baseCurrency == currency) return clampNonNegative(roundWide(carton, perCarton));
+  if (price.baseCurrency == "USD") {
+    return clampNonNegative(roundWide(carton * sypPerUsd, 100 * perCarton));
+  }
+  return clampNonNegative(roundWide(carton * 100, sypPerUsd * perCarton));
+}
+
 std::int64_t saleLineTotal(const SaleLine& line) {
   if (line.isBonusFree) return 0;
   return lineAmount(line.unit, line.quantity, line.quantityMilli, line.soldUnitPriceMinor);

@@ -58,6 +58,22 @@ std::optional<std::int64_t> roundDiv(std::int64_t numerator, std::int64_t denomi
 std::int64_t convertCurrency(std::int64_t amount, const std::string& from, const std::string& to,
                              std::int64_t rate);
 
+// A product's catalogue price as it stood at one time.
+struct CataloguePrice {
+  std::string baseCurrency = "SYP";
+  std::int64_t piecesPerCarton = 1;
+  std::int64_t cartonPriceMinor = 0;
+  std::string piecePriceMode = "auto";
+  std::optional<std::int64_t> customPiecePriceMinor;
+  std::int64_t pricePerKgMinor = 0;  // not above 0: the carton price is the kilogram's
+};
+
+// The official price of one unit ("carton", "piece" or "kg") in the currency, as the devices
+// compute it: a piece price derived from the carton price is divided and converted in one
+// rounding; never below 0.
+std::int64_t unitPriceFor(const CataloguePrice& price, const std::string& unit,
+                          const std::string& currency, std::int64_t rate);
+
 // Totals clamp to the range the devices compute exactly in.
 std::int64_t saleLineTotal(const SaleLine& line);
 std::int64_t returnLineTotal(const ReturnLine& line);

@@ -2,11 +2,14 @@
 // the catalogue, the customer and the seller's rights, recomputes its totals from the
 // lines, numbers it, and moves the balance, the stock and the day's visit with it.
 
+#include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "backend/core/instant.h"
 #include "backend/mutations/invoice_math.h"
 #include "backend/mutations/mutation_context.h"
+#include "backend/mutations/stated_prices.h"
 #include "backend/store/document_store.h"
 
 namespace zelvora::backend::mutations {
@@ -168,6 +171,22 @@ std::string invoiceCode(const std::string& driverId, std::int64_t number) {
   return "D" + tail + "-" + std::to_string(number);
 }
 
+// The code the device printed on the shop's paper, kept when it has the device's form for this
+// driver ("D", the driver's two letters, "-", a number); the office finds the invoice by it.
+std::optional<std::string> deviceCode(const std::optional<std::string>& stated,
+                                      const std::string& driverId) {
+  if (!stated) return std::nullopt;
+  const std::string zero = invoiceCode(driverId, 0);
+  const std::string prefix = zero.substr(0, zero.size() - 1);
+  if (stated->size() <= prefix.size() || stated->size() > prefix.size() + 16 ||
+      stated->compare(0, prefix.size(), prefix) != 0 || (*stated)[prefix.size()] == '0') {
+    return std::nullopt;
+  }
+  const bool digits = std::all_of(stated->begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                  stated->end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits ? stated : std::nullopt;
+}
+
 Result<Ok> moveStockAndQuarantine(MutationContext& context, const store::InvoiceDocument& invoice) {
   for (const auto& line : invoice.lines) {
     auto moved = store::moveStock(context.db, invoice.companyId, line.productId, line.unit == "kg",
@@ -196,7 +215,8 @@ Result<Ok> moveStockAndQuarantine(MutationContext& context, const store::Invoice
 }
 
 Result<Ok> notifySale(MutationContext& context, const store::InvoiceDocument& invoice) {
-  const std::string number = "#" + std::to_string(invoice.number);
+  std::string number = "#";
+  number.append(std::to_string(invoice.number));
   auto sale = store::notifyManagers(
       context.db, invoice.companyId,
       {"new_invoice", "فاتورة جديدة " + number, invoice.driverName + " — " + invoice.customerName,
@@ -223,9 +243,12 @@ Result<json> applyInvoice(MutationContext& context) {
   if (!existing) return existing.error();
   if (existing.value()) {
     if (*existing.value() != context.companyId()) return forbidden("the invoice id is taken");
-    auto number = store::invoiceNumberOf(context.db, context.companyId(), id);
+    // Only for its own seller: anyone else would learn a colleague's invoice number.
+    auto number =
+        store::invoiceNumberOf(context.db, context.companyId(), id, context.principal.userId);
     if (!number) return number.error();
-    return json{{"invoice_number", number.value().value_or(0)}, {"duplicate_invoice", true}};
+    if (!number.value()) return forbidden("the invoice id is taken");
+    return json{{"invoice_number", *number.value()}, {"duplicate_invoice", true}};
   }
   if (const auto driver = p.text("driverId", "driver_id");
       driver && !driver->empty() && *driver != context.principal.userId) {
@@ -245,6 +268,13 @@ Result<json> applyInvoice(MutationContext& context) {
   if (!lines) return lines.error();
   auto returns = readLines<ReturnLine>(context, "returns", readReturnLine);
   if (!returns) return returns.error();
+  // A manager prices freely; a driver's stated prices are held against the catalogue's.
+  if (!context.byManager()) {
+    if (auto held = checkStatedPrices(context, currency.value(), lines.value(), returns.value());
+        !held) {
+      return held.error();
+    }
+  }
   if (auto allowed = checkOverrides(context, lines.value()); !allowed) return allowed.error();
 
   store::InvoiceDocument invoice;
@@ -269,7 +299,8 @@ Result<json> applyInvoice(MutationContext& context) {
   if (!number) return number.error();
   invoice.number = number.value();
   invoice.driverId = context.principal.userId;
-  invoice.code = invoiceCode(invoice.driverId, invoice.number);
+  invoice.code = deviceCode(p.text("invoiceCode", "invoice_code"), invoice.driverId)
+                     .value_or(invoiceCode(invoice.driverId, invoice.number));
   invoice.businessDate =
       p.text("businessDate", "business_date").value_or(businessDateOf(context.nowMs));
   invoice.customerId = customer.value().id;

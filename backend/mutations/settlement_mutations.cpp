@@ -1,5 +1,7 @@
 // End-of-day settlements: a driver hands over the day's cash, a manager approves it (the
-// cash enters the treasuries, once) or disputes it (the driver submits again).
+// cash enters the treasuries, once) or disputes it (the driver submits again). Money taken
+// after a handover that stands (pending or approved) goes in a supplementary settlement of
+// the same day: the device counts only what came after the standing one, so each stands.
 
 #include "backend/core/instant.h"
 #include "backend/mutations/mutation_context.h"
@@ -51,15 +53,9 @@ Result<json> applySubmitSettlement(MutationContext& context) {
   if (row.handedSyp < 0 || row.handedUsdCents < 0) {
     return rejection("VALIDATION_ERROR", "handed cash below 0");
   }
-  auto approved =
-      store::hasApprovedSettlement(context.db, row.companyId, row.driverId, row.dateStr);
-  if (!approved) return approved.error();
-  if (approved.value()) {
-    return rejection("VALIDATION_ERROR", "the day " + row.dateStr + " is settled already");
-  }
-  // Only the newest hand-over of a day can be approved, so that its cash counts once.
+  // A disputed hand-over is replaced by the new one, which counts the whole day again.
   if (auto superseded =
-          store::supersedeOpenSettlements(context.db, row.companyId, row.driverId, row.dateStr);
+          store::supersedeDisputedSettlements(context.db, row.companyId, row.driverId, row.dateStr);
       !superseded) {
     return superseded.error();
   }

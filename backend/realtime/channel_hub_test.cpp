@@ -10,18 +10,29 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::map<std::string, std::string, std::less<>> kTokens{
-    {"token-a1", "co-a"}, {"token-a2", "co-a"}, {"token-b", "co-b"}};
+const std::map<std::string, Viewer, std::less<>> kTokens{
+    {"token-a1", {"driver-a1", "co-a", "driver"}},
+    {"token-a1-again", {"driver-a1", "co-a", "driver"}},
+    {"token-a2", {"driver-a2", "co-a", "driver"}},
+    {"token-am", {"manager-a", "co-a", "manager"}},
+    {"token-b", {"driver-b", "co-b", "driver"}}};
+
+std::optional<Viewer> viewerOf(std::string_view token) {
+  const auto found = kTokens.find(token);
+  if (found == kTokens.end()) return std::nullopt;
+  return found->second;
+}
+
+// Drivers may read rows whose id starts with their own user id; managers read everything.
+bool mayRead(const Viewer& viewer, const Change& change) {
+  return viewer.role == "manager" ||
+         change.record.value("id", "").rfind(viewer.userId + "-", 0) == 0;
+}
 
 // A hub whose sockets keep what they were sent.
 class RealtimeHub : public ::testing::Test {
  protected:
-  RealtimeHub()
-      : hub_([](std::string_view token) -> std::optional<std::string> {
-          const auto found = kTokens.find(token);
-          if (found == kTokens.end()) return std::nullopt;
-          return found->second;
-        }) {}
+  RealtimeHub() : hub_(viewerOf, mayRead, HubLimits{2}) {}
 
   std::uint64_t open() {
     const auto index = frames_.size();
@@ -36,7 +47,8 @@ class RealtimeHub : public ::testing::Test {
 
   void push(std::uint64_t socket, const std::string& topic, const std::string& event,
             const json& payload, const std::string& ref = "9") {
-    hub_.receiveText(socket, json::array({"1", ref, topic, event, payload}).dump());
+    EXPECT_EQ(hub_.receiveText(socket, json::array({"1", ref, topic, event, payload}).dump()),
+              Frame::Handled);
   }
 
   json join(std::uint64_t socket, const std::string& topic, const std::string& token,
@@ -84,6 +96,7 @@ TEST_F(RealtimeHub, JoinIsAllowedOnlyWithATokenOfTheTopicsCompany) {
     const auto answer = join(socket, c.topic, c.token, c.config);
     EXPECT_EQ(answer[3], "phx_reply") << c.topic << " " << c.token;
     EXPECT_EQ(answer[4]["status"], c.status) << c.topic << " " << c.token << " " << c.config;
+    hub_.disconnect(socket);
   }
 }
 
@@ -139,12 +152,13 @@ TEST_F(RealtimeHub, BinaryBroadcastPushIsRelayed) {
                     1};
   bytes += joinRef + ref + topic + event + payload;
 
-  hub_.receiveBinary(a2, bytes);
+  EXPECT_EQ(hub_.receiveBinary(a2, bytes), Frame::Handled);
 
   ASSERT_EQ(sent(a1).size(), 2U);
   EXPECT_EQ(sent(a1).back()[4]["event"], "DRIVER_GPS");
   EXPECT_EQ(sent(a1).back()[4]["payload"]["driverId"], "d1");
-  hub_.receiveBinary(a2, bytes.substr(0, bytes.size() - payload.size() - 2));  // cut short
+  EXPECT_EQ(hub_.receiveBinary(a2, bytes.substr(0, bytes.size() - payload.size() - 2)),
+            Frame::Malformed);  // cut short
   EXPECT_EQ(sent(a1).size(), 2U);
 }
 
@@ -152,7 +166,7 @@ TEST_F(RealtimeHub, DatabaseChangesGoToMatchingBindingsOfThatCompany) {
   const auto a = open();
   const auto b = open();
   const auto joined =
-      join(a, "realtime:zv_db_co-a", "token-a1", dbConfig("invoices", "company_id=eq.co-a"));
+      join(a, "realtime:zv_db_co-a", "token-am", dbConfig("invoices", "company_id=eq.co-a"));
   join(b, "realtime:zv_db_co-b", "token-b", dbConfig("invoices", "company_id=eq.co-b"));
   const auto bindingId = joined[4]["response"]["postgres_changes"][0]["id"];
   EXPECT_EQ(joined[4]["response"]["postgres_changes"][0]["filter"], "company_id=eq.co-a");
@@ -188,24 +202,149 @@ TEST_F(RealtimeHub, LeaveAndDisconnectEndDelivery) {
   EXPECT_EQ(sent(a2).size(), 1U);
 }
 
-TEST_F(RealtimeHub, TokenUpdateKeepsTheChannelOnlyForTheSameCompany) {
-  const auto a = open();
-  const auto topic = std::string("realtime:company_control:co-a");
-  join(a, topic, "token-a1");
-  push(a, topic, "access_token", {{"access_token", "token-a2"}});
-  EXPECT_EQ(sent(a).size(), 1U);
-  push(a, topic, "access_token", {{"access_token", "token-b"}});
-  EXPECT_EQ(sent(a).back()[3], "phx_close");
-  push(a, topic, "broadcast", {{"type", "broadcast"}, {"event", "DATA_UPDATED"}, {"payload", {}}});
-  EXPECT_EQ(sent(a).back()[4]["status"], "error");
+TEST_F(RealtimeHub, TokenUpdateKeepsTheChannelOnlyForTheSameUser) {
+  const std::string topic = "realtime:company_control:co-a";
+  const std::pair<const char*, bool> cases[] = {
+      {"token-a1-again", true}, {"token-a2", false}, {"token-b", false}, {"forged", false}};
+  for (const auto& [token, kept] : cases) {
+    const auto a = open();
+    join(a, topic, "token-a1");
+    push(a, topic, "access_token", {{"access_token", token}});
+    EXPECT_EQ(sent(a).size(), kept ? 1U : 2U) << token;
+    EXPECT_EQ(sent(a).back()[3], kept ? "phx_reply" : "phx_close") << token;
+    push(a, topic, "broadcast",
+         {{"type", "broadcast"}, {"event", "DATA_UPDATED"}, {"payload", json::object()}});
+    EXPECT_EQ(sent(a).size(), kept ? 1U : 3U) << token;
+    hub_.disconnect(a);
+  }
 }
 
-TEST_F(RealtimeHub, MalformedFramesAreIgnored) {
+// A binary broadcast push: kind 3, the lengths of its parts, JSON encoding, the parts.
+std::string binaryPush(const std::string& topic, const std::string& event,
+                       const std::string& payload) {
+  std::string bytes{3, 1, 1, static_cast<char>(topic.size()), static_cast<char>(event.size()),
+                    0, 1};
+  return bytes + "1" + "3" + topic + event + payload;
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST_F(RealtimeHub, MalformedFramesEndTheConnectionWithoutAnswer) {
+  const std::string topic = "realtime:company_gps:co-a";
+  const std::string tooDeep =
+      R"({"type":"broadcast","event":"E","payload":)" + nested(400'000) + "}";
+  const std::pair<const char*, std::string> texts[] = {
+      {"empty", ""},
+      {"an object", "{}"},
+      {"two elements", "[1,2]"},
+      {"not JSON", "not json"},
+      {"a number for a topic", R"([null,null,5,6,7])"},
+      {"a number for a ref", R"([null,5,"phoenix","heartbeat",{}])"},
+      {"a broadcast nested 400,000 deep",
+       std::string(R"(["1","2","realtime:company_gps:co-a","broadcast",)") + tooDeep + "]"},
+  };
+  const std::pair<const char*, std::string> binaries[] = {
+      {"shorter than its header", std::string{3, 1, 1}},
+      {"another kind", std::string{7, 0, 0, 0, 0, 0, 1}},
+      {"a topic that is not UTF-8", binaryPush("realtime:\xff\xfe", "E", "{}")},
+      {"an event that is not UTF-8", binaryPush(topic, "\xc0\xaf", "{}")},
+      {"a surrogate in the topic", binaryPush("realtime:\xed\xa0\x80", "E", "{}")},
+      {"a payload that is not JSON", binaryPush(topic, "E", "{")},
+      {"a payload nested 400,000 deep", binaryPush(topic, "E", nested(400'000))},
+  };
   const auto a = open();
-  for (const auto* text : {"", "{}", "[1,2]", "not json", R"([null,null,5,6,7])"}) {
-    hub_.receiveText(a, text);
+  join(a, topic, "token-a1");
+  const auto listener = open();
+  join(listener, topic, "token-a2");
+  for (const auto& [name, text] : texts) {
+    EXPECT_EQ(hub_.receiveText(a, text), Frame::Malformed) << name;
   }
-  EXPECT_TRUE(sent(a).empty());
+  for (const auto& [name, bytes] : binaries) {
+    EXPECT_EQ(hub_.receiveBinary(a, bytes), Frame::Malformed) << name;
+  }
+  EXPECT_EQ(sent(a).size(), 1U) << "only the join was answered";
+  EXPECT_EQ(sent(listener).size(), 1U) << "nothing was relayed";
+  // The same frames from a socket that never joined, with no token at all, do no harm either.
+  const auto stranger = open();
+  EXPECT_EQ(hub_.receiveBinary(stranger, binaryPush("realtime:\xff", "E", "{}")), Frame::Malformed);
+  EXPECT_TRUE(sent(stranger).empty());
+}
+
+TEST_F(RealtimeHub, NestingUpToTheBodyLimitIsRelayed) {
+  const std::string topic = "realtime:company_gps:co-a";
+  const auto a = open();
+  const auto b = open();
+  join(a, topic, "token-a1");
+  join(b, topic, "token-a2");
+  // A binary push's payload is held to the body limit on its own, as a request body is.
+  EXPECT_EQ(hub_.receiveBinary(a, binaryPush(topic, "E", nested(64))), Frame::Handled);
+  ASSERT_EQ(sent(b).size(), 2U);
+  EXPECT_EQ(sent(b).back()[4]["event"], "E");
+  EXPECT_EQ(hub_.receiveBinary(a, binaryPush(topic, "E", nested(65))), Frame::Malformed);
+  EXPECT_EQ(sent(b).size(), 2U);
+}
+
+TEST_F(RealtimeHub, JoinsWithConfigsOfTheWrongTypesAreRefused) {
+  const std::string topic = "realtime:company_control:co-a";
+  const std::vector<std::pair<json, std::string>> cases{
+      {{{"access_token", "token-a1"}, {"config", "x"}}, "malformed config"},
+      {{{"access_token", "token-a1"}, {"config", {{"broadcast", 1}}}}, "malformed config"},
+      {{{"access_token", "token-a1"}, {"config", {{"broadcast", {{"self", "yes"}}}}}},
+       "malformed config"},
+      {{{"access_token", "token-a1"}, {"config", {{"broadcast", {{"ack", 3}}}}}},
+       "malformed config"},
+      {{{"access_token", "token-a1"}, {"config", {{"postgres_changes", {{"a", 1}}}}}},
+       "malformed config"},
+      {"x", "malformed join"},
+      {json::array({"token-a1"}), "malformed join"},
+  };
+  const auto a = open();
+  for (const auto& [payload, reason] : cases) {
+    push(a, topic, "phx_join", payload, "1");
+    EXPECT_EQ(sent(a).back()[4]["status"], "error") << payload;
+    EXPECT_EQ(sent(a).back()[4]["response"]["reason"], reason) << payload;
+  }
+  // Absent or null parts take their defaults, and the socket goes on working.
+  push(a, topic, "phx_join",
+       {{"access_token", "token-a1"}, {"config", {{"broadcast", nullptr}, {"presence", 1}}}}, "1");
+  EXPECT_EQ(sent(a).back()[4]["status"], "ok");
+}
+
+TEST_F(RealtimeHub, NoticesReachOnlyThoseWhoMayReadTheRow) {
+  const std::string topic = "realtime:zv_db_co-a";
+  const auto config = dbConfig("invoices", "company_id=eq.co-a");
+  const auto own = open();
+  const auto colleague = open();
+  const auto manager = open();
+  join(own, topic, "token-a1", config);
+  join(colleague, topic, "token-a2", config);
+  join(manager, topic, "token-am", config);
+
+  hub_.announce({"co-a", "invoices", "INSERT", {{"id", "driver-a1-invoice"}}, 0});
+
+  ASSERT_EQ(sent(own).size(), 2U);
+  EXPECT_EQ(sent(own).back()[4]["data"]["record"]["id"], "driver-a1-invoice");
+  EXPECT_EQ(sent(colleague).size(), 1U) << "a colleague hears nothing of it";
+  ASSERT_EQ(sent(manager).size(), 2U);
+  EXPECT_EQ(sent(manager).back()[4]["data"]["record"]["id"], "driver-a1-invoice");
+}
+
+TEST_F(RealtimeHub, AUserHoldsChannelsOnAtMostTheCapOfSockets) {
+  const std::string topic = "realtime:company_control:co-a";
+  const auto first = open();
+  const auto second = open();
+  const auto third = open();
+  EXPECT_EQ(join(first, topic, "token-a1")[4]["status"], "ok");
+  // More channels on a socket already counted cost nothing.
+  EXPECT_EQ(join(first, "realtime:company_gps:co-a", "token-a1")[4]["status"], "ok");
+  EXPECT_EQ(join(second, topic, "token-a1-again")[4]["status"], "ok");
+  const auto refused = join(third, topic, "token-a1");
+  EXPECT_EQ(refused[4]["status"], "error");
+  EXPECT_EQ(refused[4]["response"]["reason"], "too many connections for this user");
+  // Another user is not held back, and a socket that ends gives its place back.
+  EXPECT_EQ(join(open(), topic, "token-a2")[4]["status"], "ok");
+  hub_.disconnect(first);
+  EXPECT_EQ(join(third, topic, "token-a1")[4]["status"], "ok");
 }
 
 }  // namespace

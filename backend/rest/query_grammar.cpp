@@ -18,6 +18,16 @@ using store::TableDef;
 
 // Far more than any client sends, and far below the database's limit of bound values.
 constexpr std::size_t kMaxListItems = 10'000;
+// Far more than any client sends, and far below the database's limits of ORDER BY terms
+// (2,000) and of expression depth (1,000), so that a query past them is the client's error.
+constexpr std::size_t kMaxOrderTerms = 64;
+constexpr std::size_t kMaxFilters = 256;
+
+Error tooMany(std::string_view what, std::size_t limit) {
+  std::string message = "too many ";
+  message.append(what).append(" (at most ").append(std::to_string(limit)).append(")");
+  return fault(Fault::ParseError, std::move(message));
+}
 
 bool isIdentifier(std::string_view name) {
   if (name.empty() || name.size() > 63) return false;
@@ -213,6 +223,7 @@ Result<std::vector<store::OrderKey>> parseOrder(const TableDef& table, std::stri
   const std::string whole = "order=" + std::string(text);
   const auto parts = splitTopLevel(text);
   if (!parts) return parseError("order", whole);
+  if (parts->size() > kMaxOrderTerms) return tooMany("order terms", kMaxOrderTerms);
   std::vector<store::OrderKey> keys;
   for (const auto part : *parts) {
     std::vector<std::string_view> words;
@@ -295,6 +306,7 @@ Result<store::ReadQuery> parseReadQuery(const TableDef& table, const http::Query
       if (!offset) return offset.error();
       query.offset = offset.value();
     } else {
+      if (query.where.groups.size() >= kMaxFilters) return tooMany("filters", kMaxFilters);
       if (auto checked = checkFilterKey(key); !checked) return checked.error();
       auto condition = parseFilter(table, key, value);
       if (!condition) return condition.error();
@@ -318,6 +330,7 @@ Result<store::Where> parseWriteFilters(const TableDef& table, const http::QueryP
     if (key == "order" || key == "limit" || key == "offset") {
       return fault(Fault::ParseError, key + " is not supported on writes");
     }
+    if (where.groups.size() >= kMaxFilters) return tooMany("filters", kMaxFilters);
     if (auto checked = checkFilterKey(key); !checked) return checked.error();
     auto condition = parseFilter(table, key, value);
     if (!condition) return condition.error();

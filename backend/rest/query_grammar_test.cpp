@@ -24,8 +24,8 @@ std::string summary(const store::ReadQuery& query) {
     for (const auto& condition : group) {
       static const char* kNames[] = {"eq",  "neq", "gt",   "gte",  "lt",
                                      "lte", "in",  "null", "true", "false"};
-      out += (condition.negated ? "!" : "") + std::string(condition.column->name) + "." +
-             kNames[static_cast<int>(condition.comparison)];
+      out.append(condition.negated ? "!" : "").append(condition.column->name).append(".");
+      out.append(kNames[static_cast<int>(condition.comparison)]);
       for (const auto& operand : condition.operands) {
         out += ":";
         if (const auto* text = std::get_if<std::string>(&operand)) out += *text;
@@ -42,8 +42,8 @@ std::string summary(const store::ReadQuery& query) {
     if (key.nullsFirst) out += *key.nullsFirst ? "nf" : "nl";
     out += ",";
   }
-  out += "|" + (query.limit ? std::to_string(*query.limit) : std::string("-")) + "/" +
-         std::to_string(query.offset);
+  out.append("|").append(query.limit ? std::to_string(*query.limit) : std::string("-"));
+  out.append("/").append(std::to_string(query.offset));
   return out;
 }
 
@@ -149,6 +149,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) {
       return std::to_string(info.index) + "_" + info.param.table;
     });
+
+std::string repeated(std::string_view start, std::string_view term, std::size_t times,
+                     std::string_view separator) {
+  std::string out(start);
+  for (std::size_t i = 0; i < times; ++i) out.append(i == 0 ? "" : separator).append(term);
+  return out;
+}
+
+// Past its bounds the grammar refuses with the client's error (400) before the database
+// would fail on the query (500).
+TEST(QueryGrammarBounds, RefusesQueriesPastTheBounds) {
+  const auto* table = store::findTable("customers");
+  const struct {
+    const char* name;
+    std::string query;
+    bool accepted;
+  } cases[] = {
+      {"64 order terms", repeated("order=", "name", 64, ","), true},
+      {"65 order terms", repeated("order=", "name", 65, ","), false},
+      {"2,001 order terms", repeated("order=", "name.desc", 2001, ","), false},
+      {"256 filters", repeated("", "name=neq.x", 256, "&"), true},
+      {"257 filters", repeated("", "name=neq.x", 257, "&"), false},
+      {"1,500 filters", repeated("", "name=neq.x", 1500, "&"), false},
+  };
+  for (const auto& c : cases) {
+    const auto params = http::parseQuery(c.query);
+    ASSERT_TRUE(params) << c.name;
+    auto read = parseReadQuery(*table, *params);
+    EXPECT_EQ(read.ok(), c.accepted) << c.name;
+    if (!read.ok()) {
+      EXPECT_EQ(report(read.error()).status, 400) << c.name;
+      EXPECT_EQ(report(read.error()).code, "PGRST100") << c.name;
+    }
+    if (c.query.starts_with("order=")) continue;
+    auto write = parseWriteFilters(*table, *params);
+    EXPECT_EQ(write.ok(), c.accepted) << c.name;
+  }
+}
 
 TEST(QueryGrammarWrites, TakesFiltersAndLeavesSelectAndColumns) {
   const auto* table = store::findTable("notifications");

@@ -11,6 +11,8 @@
 #include "backend/rest/postgrest_error.h"
 #include "backend/rest/query_grammar.h"
 #include "backend/rest/request_options.h"
+#include "backend/store/document_store.h"
+#include "backend/store/ledger_store.h"
 #include "backend/store/table_reader.h"
 #include "backend/store/table_writer.h"
 
@@ -52,6 +54,51 @@ std::optional<std::string> paramValue(const http::QueryParams& params, std::stri
   return value;
 }
 
+// The columns of the writable tables that name a row of another table.
+struct Reference {
+  std::string_view table;
+  std::string_view column;
+  std::string_view target;
+};
+constexpr Reference kReferences[] = {
+    {"customers", "assigned_driver_id", "user_profiles"},
+    {"products", "group_id", "product_groups"},
+};
+
+// Every row a write names must be of the caller's own company, as the outbox mutations
+// check: a customer assigned to another company's driver, or a product in its group,
+// would point out of the company. An empty text names nothing (an unassigned customer).
+Result<Ok> checkReferences(store::Database& db, const TableCall& call,
+                           const std::vector<store::ColumnValues>& rows) {
+  for (const auto& reference : kReferences) {
+    if (reference.table != call.table.name) continue;
+    for (const auto& row : rows) {
+      for (const auto& [column, value] : row) {
+        const auto* id = std::get_if<std::string>(&value);
+        if (column->name != reference.column || id == nullptr || id->empty()) continue;
+        bool ours = false;
+        if (reference.target == "user_profiles") {
+          auto user = store::findUser(db, call.principal.companyId, *id);
+          if (!user) return user.error();
+          ours = user.value().has_value();
+        } else {
+          auto company = store::companyOfRow(db, reference.target, *id);
+          if (!company) return company.error();
+          ours = company.value() == call.principal.companyId;
+        }
+        if (!ours) {
+          std::string message = "insert or update on table \"";
+          message.append(call.table.name).append("\" violates foreign key constraint: key (");
+          message.append(reference.column).append(")=(").append(*id);
+          message.append(") is not present in table \"").append(reference.target).append("\"");
+          return fault(Fault::ForeignKeyViolation, std::move(message));
+        }
+      }
+    }
+  }
+  return Ok{};
+}
+
 // The columns answered by a write that returns its rows; embedding is for reads only.
 Result<std::vector<const store::ColumnDef*>> returnedColumns(const TableCall& call) {
   auto selection = parseSelect(call.table, paramValue(call.params, "select").value_or("*"));
@@ -87,7 +134,7 @@ http::Response readTable(const http::Request& request, const TableCall& call, st
   const std::int64_t from = query.value().offset;
   std::string contentRange =
       returned == 0 ? "*" : std::to_string(from) + "-" + std::to_string(from + returned - 1);
-  contentRange += "/" + (total ? std::to_string(*total) : std::string("*"));
+  contentRange.append("/").append(total ? std::to_string(*total) : std::string("*"));
   const bool partial = total && (from > 0 || from + returned < *total);
   auto response = rowsResponse(partial ? 206 : 200, std::move(rows.value()), call.single);
   response.setHeader("Content-Range", contentRange);
@@ -129,6 +176,9 @@ http::Response insertInto(const http::Request& request, const TableCall& call,
   auto columns = returnedColumns(call);
   if (!columns) return postgrestError(columns.error());
   auto written = store::inTransaction(db, [&]() -> Result<json> {
+    if (auto referenced = checkReferences(db, call, rows.value()); !referenced) {
+      return referenced.error();
+    }
     auto inserted = store::insertRows(db, call.table, rows.value(), columns.value());
     if (inserted && call.single && inserted.value().size() != 1) {
       return notSingle(inserted.value().size());
@@ -161,9 +211,12 @@ http::Response updateTable(const http::Request& request, const TableCall& call,
   }
   auto columns = returnedColumns(call);
   if (!columns) return postgrestError(columns.error());
-  where.value().add(auth::readScope(call.principal, call.table));
+  where.value().add(auth::writeScope(call.principal, call.table));
   auto written = store::inTransaction(db, [&]() -> Result<json> {
     if (values.value().empty()) return json::array();
+    if (auto referenced = checkReferences(db, call, {values.value()}); !referenced) {
+      return referenced.error();
+    }
     auto updated =
         store::updateRows(db, call.table, values.value(), where.value(), columns.value());
     if (updated && call.single && updated.value().size() != 1) {

@@ -98,11 +98,15 @@ TEST_F(RestApiTest, RollsBackASingleObjectWriteThatTouchesSeveralRows) {
 
 TEST_F(RestApiTest, UpdatesWithinTheRowRulesAndMovesUpdatedAt) {
   testing::execute(db_, "UPDATE notifications SET updated_at = '2000-01-01T00:00:00.000Z'");
-  const auto mine = call("PATCH", "notifications", "is_read=is.false", "sd",
+  const auto mine = call("PATCH", "notifications", "is_read=is.false&select=id", "sd",
                          {{"prefer", "return=representation"}}, R"({"is_read":true})");
   ASSERT_EQ(mine.status, 200) << mine.body;
-  EXPECT_EQ(json::parse(mine.body).size(), 2U);
+  // The read mark is the reader's own: a notice stored for everyone is not the driver's to
+  // mark for all the others.
+  EXPECT_EQ(json::parse(mine.body), json::parse(R"([{"id":"a-note-driver"}])"));
   EXPECT_GT(text("SELECT updated_at FROM notifications WHERE id = 'a-note-driver'"), "2025");
+  EXPECT_EQ(text("SELECT updated_at FROM notifications WHERE id = 'a-note-all'"),
+            "2000-01-01T00:00:00.000Z");
   EXPECT_EQ(text("SELECT updated_at FROM notifications WHERE id = 'b-note-all'"),
             "2000-01-01T00:00:00.000Z");
 
@@ -134,6 +138,42 @@ TEST_F(RestApiTest, InsertsIntoTheOwnCompanyOnly) {
                             R"({"name":"Three","sort_order":9})");
   EXPECT_EQ(minimal.status, 201);
   EXPECT_EQ(text("SELECT CAST(sort_order AS TEXT) FROM product_groups WHERE name = 'Three'"), "0");
+}
+
+// What a write names must be of the caller's company, as in the outbox mutations.
+TEST_F(RestApiTest, RefusesReferencesToAnotherCompany) {
+  const struct {
+    const char* method;
+    const char* table;
+    const char* query;
+    const char* body;
+    int status;
+  } cases[] = {
+      {"PATCH", "customers", "id=eq.a-shop1", R"({"assigned_driver_id":"b-driver"})", 409},
+      {"PATCH", "customers", "id=eq.a-shop1", R"({"assigned_driver_id":"no-such-driver"})", 409},
+      {"PATCH", "customers", "id=eq.a-shop1", R"({"assigned_driver_id":"a-driver2"})", 204},
+      {"PATCH", "customers", "id=eq.a-shop1", R"({"assigned_driver_id":""})", 204},
+      {"POST", "customers", "", R"({"id":"c-x","name":"X","assigned_driver_id":"b-driver"})", 409},
+      {"POST", "customers", "", R"({"id":"c-y","name":"Y","assigned_driver_id":"a-driver"})", 201},
+      {"POST", "products", "", R"({"id":"p-x","name":"X","group_id":"b-group"})", 409},
+      {"POST", "products", "",
+       R"([{"id":"p-y","group_id":"a-group"},{"id":"p-z","group_id":"b-group"}])", 409},
+      {"POST", "products", "", R"({"id":"p-w","name":"W","group_id":"a-group"})", 201},
+      {"PATCH", "products", "id=eq.a-active", R"({"group_id":"b-group"})", 409},
+      {"PATCH", "products", "id=eq.a-active", R"({"group_id":"a-group"})", 204},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call(c.method, c.table, c.query, "sm", {}, c.body);
+    EXPECT_EQ(answer.status, c.status) << c.method << " " << c.table << " " << c.body;
+    if (c.status == 409) {
+      EXPECT_EQ(json::parse(answer.body)["code"], "23503") << c.body;
+    }
+  }
+  EXPECT_EQ(text("SELECT assigned_driver_id FROM customers WHERE id = 'a-shop1'"), "");
+  EXPECT_EQ(text("SELECT group_id FROM products WHERE id = 'a-active'"), "a-group");
+  EXPECT_EQ(text("SELECT CAST(count(*) AS TEXT) FROM products WHERE id IN ('p-x', 'p-y', 'p-z')"),
+            "0")
+      << "a refused insert stores none of its rows";
 }
 
 TEST_F(RestApiTest, RefusesWhatTheInterfaceDoesNotDo) {

@@ -18,6 +18,12 @@ using nlohmann::json;
 constexpr std::size_t kMinReasonLength = 3;
 constexpr std::size_t kMaxReasonLength = 1000;
 
+// Each refusal has a code of its own, which the manager's device turns into a sentence.
+constexpr std::string_view kReasonRequired = "CORRECTION_REASON_REQUIRED";
+constexpr std::string_view kInvalidPaid = "INVALID_PAID_AMOUNT";
+constexpr std::string_view kNotFound = "INVOICE_NOT_FOUND";
+constexpr std::string_view kAlreadyVoided = "INVOICE_ALREADY_VOIDED";
+
 Result<Ok> checkManager(const auth::Principal& principal) {
   if (!principal.isManager() || !principal.isActive) {
     return rejection("FORBIDDEN", "invoices are corrected by managers");
@@ -34,7 +40,7 @@ std::string trimmed(const std::string& text) {
 Result<std::string> reasonOf(const Payload& args) {
   const auto reason = trimmed(args.text("p_reason").value_or(""));
   if (reason.size() < kMinReasonLength || reason.size() > kMaxReasonLength) {
-    return rejection("VALIDATION_ERROR", "a correction needs a clear reason");
+    return rejection(kReasonRequired, "a correction needs a clear reason");
   }
   return reason;
 }
@@ -46,9 +52,9 @@ Result<store::PostedInvoice> postedInvoice(store::Database& db, const auth::Prin
   if (!id) return id.error();
   auto invoice = store::findInvoice(db, principal.companyId, id.value());
   if (!invoice) return invoice.error();
-  if (!invoice.value()) return rejection("TARGET_NOT_FOUND", "no invoice " + id.value());
+  if (!invoice.value()) return rejection(kNotFound, "no invoice " + id.value());
   if (invoice.value()->status == "voided") {
-    return rejection("VALIDATION_ERROR", "invoice " + id.value() + " is voided");
+    return rejection(kAlreadyVoided, "invoice " + id.value() + " is voided");
   }
   return *invoice.value();
 }
@@ -68,9 +74,9 @@ Result<json> amendInvoice(store::Database& db, const auth::Principal& principal,
   auto reason = reasonOf(p);
   if (!reason) return reason.error();
   const auto newPaid = p.number("p_new_paid_minor");
-  if (!newPaid || *newPaid < 0) return rejection("VALIDATION_ERROR", "a paid amount of at least 0");
+  if (!newPaid || *newPaid < 0) return rejection(kInvalidPaid, "a paid amount of at least 0");
   const auto paid = p.integer("p_new_paid_minor");
-  if (!paid) return rejection("VALIDATION_ERROR", "a paid amount out of range");
+  if (!paid) return rejection(kInvalidPaid, "a paid amount out of range");
   return store::inTransaction(db, [&]() -> Result<json> {
     auto invoice = postedInvoice(db, principal, p);
     if (!invoice) return invoice.error();

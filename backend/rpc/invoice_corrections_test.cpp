@@ -18,8 +18,10 @@ class InvoiceCorrections : public ::testing::Test {
  protected:
   void SetUp() override {
     company = testing::addCompany(db, "a");
+    // The catalogue's piece price is the 100 the invoice below states.
     testing::execute(db,
-                     "UPDATE products SET warehouse_base_pieces = 50 WHERE id = 'a-active';"
+                     "UPDATE products SET warehouse_base_pieces = 50, piece_price_mode = 'custom',"
+                     " custom_piece_price_minor = 100 WHERE id = 'a-active';"
                      "INSERT INTO stock_movements (company_id, product_id, reason, base_pieces)"
                      " VALUES ('a', 'a-active', 'count', 50);");
     // Three pieces at 100, one sellable and one damaged piece back at 100, 50 paid.
@@ -114,7 +116,7 @@ TEST_F(InvoiceCorrections, AVoidReversesBalanceStockAndDamagedReturnsExactly) {
   ASSERT_TRUE(voided.ok()) << voided.error().message;
   EXPECT_EQ(balance(), 0);
   EXPECT_EQ(stock(), 50);
-  EXPECT_EQ(number("SELECT COUNT(*) FROM damaged_quarantine WHERE status = 'voided'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM damaged_quarantine WHERE status = 'voided_invoice'"), 1);
   expectInvariantsHold();
 
   for (const auto& again :
@@ -123,10 +125,20 @@ TEST_F(InvoiceCorrections, AVoidReversesBalanceStockAndDamagedReturnsExactly) {
                      {{"p_invoice_id", "inv"}, {"p_new_paid_minor", 1}, {"p_reason", "late"}},
                      kNow)}) {
     ASSERT_FALSE(again.ok());
-    EXPECT_EQ(report(again.error()).code, "VALIDATION_ERROR");
+    EXPECT_EQ(report(again.error()).code, "INVOICE_ALREADY_VOIDED");
   }
   EXPECT_EQ(balance(), 0);
   EXPECT_EQ(stock(), 50);
+}
+
+TEST_F(InvoiceCorrections, AVoidMarksSettledDamagedReturnsAsReversed) {
+  testing::execute(db,
+                   "UPDATE damaged_quarantine SET status = 'written_off' WHERE invoice_id = 'inv'");
+  ASSERT_TRUE(
+      voidInvoice(db, manager(), {{"p_invoice_id", "inv"}, {"p_reason", "wrong shop"}}, kNow).ok());
+  EXPECT_EQ(number("SELECT COUNT(*) FROM damaged_quarantine WHERE status = 'voided_reversal'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM damaged_quarantine WHERE status LIKE 'voided%'"), 1);
+  expectInvariantsHold();
 }
 
 TEST_F(InvoiceCorrections, RefusalsChangeNothing) {
@@ -137,11 +149,15 @@ TEST_F(InvoiceCorrections, RefusalsChangeNothing) {
   };
   const Case cases[] = {
       {false, {{"p_invoice_id", "inv"}, {"p_reason", "by a driver"}}, "FORBIDDEN"},
-      {true, {{"p_invoice_id", "inv"}, {"p_reason", "no"}}, "VALIDATION_ERROR"},
-      {true, {{"p_invoice_id", "other"}, {"p_reason", "missing one"}}, "TARGET_NOT_FOUND"},
+      {true, {{"p_invoice_id", "inv"}, {"p_reason", "no"}}, "CORRECTION_REASON_REQUIRED"},
+      {true, {{"p_invoice_id", "inv"}, {"p_reason", "   ab  "}}, "CORRECTION_REASON_REQUIRED"},
+      {true, {{"p_invoice_id", "other"}, {"p_reason", "missing one"}}, "INVOICE_NOT_FOUND"},
       {true,
        {{"p_invoice_id", "inv"}, {"p_reason", "negative"}, {"p_new_paid_minor", -1}},
-       "VALIDATION_ERROR"},
+       "INVALID_PAID_AMOUNT"},
+      {true,
+       {{"p_invoice_id", "inv"}, {"p_reason", "words"}, {"p_new_paid_minor", "lots"}},
+       "INVALID_PAID_AMOUNT"},
   };
   for (const auto& c : cases) {
     auto args = c.args;

@@ -374,19 +374,21 @@ class Generator {
     }
   }
 
-  // Each driver's shops spread over Saturday to Thursday, four a day.
+  // Each driver's shops spread over the whole week, Saturday to Friday, three or four a day:
+  // whichever day someone tries the demo, every driver has a round to drive.
   void makeRoutePlan() {
+    constexpr int kDays = static_cast<int>(kWeekdayKeys.size());
     for (const auto& driverId : driverIds_) {
       int k = 0;
       for (auto& customer : customers_) {
         if (customer.driverId != driverId) continue;
-        customer.weekday = k % 6;
+        customer.weekday = k % kDays;
         stops_.push_back({{"id", in_.newId()},
                           {"company_id", companyId_},
                           {"driver_id", driverId},
                           {"customer_id", customer.row["id"]},
                           {"weekday", customer.weekday},
-                          {"position", k / 6}});
+                          {"position", k / kDays}});
         ++k;
       }
     }
@@ -563,12 +565,15 @@ class Generator {
   }
 
   void makeNotifications() {
-    notifications_.push_back({{"id", in_.newId()},
-                              {"company_id", companyId_},
-                              {"recipient_user_id", nullptr},
-                              {"kind", "system"},
-                              {"title", "مرحباً بكم في Zelvora"},
-                              {"body", "تم تجهيز شركة تجريبية ببيانات أمثلة لتجربة النظام."}});
+    // A welcome for everyone, stored once per account so that each marks it read alone.
+    for (const auto& account : accounts_) {
+      notifications_.push_back({{"id", in_.newId()},
+                                {"company_id", companyId_},
+                                {"recipient_user_id", account.userId},
+                                {"kind", "system"},
+                                {"title", "مرحباً بكم في Zelvora"},
+                                {"body", "تم تجهيز شركة تجريبية ببيانات أمثلة لتجربة النظام."}});
+    }
     for (const auto& driverId : driverIds_) {
       notifications_.push_back({{"id", in_.newId()},
                                 {"company_id", companyId_},

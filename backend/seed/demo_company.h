@@ -3,7 +3,7 @@
 // The demo company: Arabic names, SYP at 11500 per dollar, one manager, three drivers
 // with different rights, six product groups with sixty products (cartons and pieces, and
 // goods by the kilogram; SYP and USD prices; stock), eighty shops across the As-Suwayda
-// region with balances and credit limits, a weekly route per driver, and a few days of
+// region with balances and credit limits, a route for every weekday per driver, and a few days of
 // posted invoices so that the workspaces have history to show. Pure: randomness, ids,
 // passwords and the time come from the caller.
 

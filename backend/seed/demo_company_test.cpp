@@ -87,6 +87,17 @@ TEST_F(DemoCompanyTest, PlacesShopsInTheRegionWithAWeeklyRoute) {
   }
 }
 
+TEST_F(DemoCompanyTest, PlansStopsForEveryDriverOnEveryWeekday) {
+  std::map<std::string, std::set<int>> days;
+  for (const auto& stop : rows("route_plan_stops")) {
+    days[stop["driver_id"]].insert(stop["weekday"].get<int>());
+  }
+  ASSERT_EQ(days.size(), 3U);
+  for (const auto& [driver, weekdays] : days) {
+    EXPECT_EQ(weekdays, (std::set<int>{0, 1, 2, 3, 4, 5, 6})) << driver;
+  }
+}
+
 TEST_F(DemoCompanyTest, KeepsBalancesAndInvoiceTotalsConsistent) {
   std::map<std::string, std::int64_t> lineTotals;
   for (const auto& line : rows("invoice_lines"))

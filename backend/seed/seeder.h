@@ -18,4 +18,10 @@ Result<std::vector<DemoAccount>> seedDemoCompany(store::Database& db,
                                                  const std::optional<std::string>& password,
                                                  std::int64_t nowMs);
 
+// Adds a company on its first day: its manager alone, no drivers, catalogue, shops or
+// documents, allowed to create driver accounts. The manager's user name is "owner" + n.
+Result<std::vector<DemoAccount>> seedEmptyCompany(store::Database& db,
+                                                  const std::optional<std::string>& password,
+                                                  std::int64_t nowMs);
+
 }  // namespace zelvora::backend::seed

@@ -84,8 +84,12 @@ Result<Ok> reverseInvoiceStock(Database& db, const std::string& companyId,
 Result<Ok> voidQuarantineOf(Database& db, const std::string& companyId,
                             const std::string& invoiceId, const std::string& at) {
   return db.execute(
-      "UPDATE damaged_quarantine SET status = 'voided', reviewed_at = ?"
-      " WHERE company_id = ? AND invoice_id = ?",
+      // Returns still waiting for a decision close with the invoice; those already settled
+      // keep a trace that their settlement was reversed. Both count as settled.
+      "UPDATE damaged_quarantine SET status = CASE WHEN status IN"
+      " ('with_driver', 'handed_to_accountant') THEN 'voided_invoice' ELSE 'voided_reversal' END,"
+      " reviewed_at = ? WHERE company_id = ? AND invoice_id = ?"
+      " AND status NOT IN ('voided_invoice', 'voided_reversal')",
       {at, companyId, invoiceId});
 }
 

@@ -1,6 +1,41 @@
 #include "backend/store/database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace zelvora::backend::store {
+
+namespace {
+
+// Only the owner may read the file: it holds the password hashes and the sessions. SQLite
+// gives the write-ahead log and the shared-memory file the database file's permissions, so
+// the file is made owner-only before SQLite first opens it, and a file (or companion) an
+// older server left readable is tightened. An existing file is changed by its path only:
+// closing a descriptor of it would drop the locks this process's connections hold on it,
+// and another process could then take the database for unused. Any failure here is left to
+// SQLite to report.
+void keepOwnerOnly(const std::string& path) {
+  if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
+  const auto tighten = [](const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+      (void)::chmod(file.c_str(), info.st_mode & S_IRWXU);
+    }
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return;
+    // New and empty: no connection can hold it yet.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) (void)::close(fd);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) tighten(path + suffix);
+}
+
+}  // namespace
 
 Error sqliteError(sqlite3* db, int rc) {
   const int extended = db != nullptr ? sqlite3_extended_errcode(db) : rc;
@@ -89,6 +124,7 @@ bool Statement::isNull(int index) const {
 }
 
 Result<Database> Database::open(const std::string& path) {
+  keepOwnerOnly(path);
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(path.c_str(), &raw,

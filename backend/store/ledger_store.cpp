@@ -19,6 +19,58 @@ Result<std::optional<Row>> oneRow(Database& db, std::string_view sql,
   return std::optional<Row>(read(statement.value()));
 }
 
+// The devices count exactly within ±(2^53 − 1); a running figure beyond it would be wrong on
+// every device for good, so no change may take one there.
+constexpr std::int64_t kSafeLimit = 9'007'199'254'740'991;
+
+struct Figure {
+  std::string_view table;
+  std::string_view column;
+  std::string_view what;  // for the refusal
+};
+
+// The row a figure belongs to: by company and id, or (a company's own) by id alone, with
+// its placeholders numbered from `first`.
+std::string rowOf(std::size_t keys, int first) {
+  std::string where = keys == 2 ? " WHERE company_id = ?" : " WHERE id = ?";
+  where.append(std::to_string(first));
+  if (keys == 2) where.append(" AND id = ?").append(std::to_string(first + 1));
+  return where;
+}
+
+// Adds `delta` to the figure of the row that `keys` name, in the statement itself: a sum
+// that would leave the safe range changes nothing and is refused. A row that does not exist
+// is left alone, as before.
+Result<Ok> moveFigure(Database& db, const Figure& figure, std::int64_t delta,
+                      const std::vector<SqlValue>& keys) {
+  const auto refused = [&] {
+    const auto* id = std::get_if<std::string>(&keys.back());
+    std::string message = "AMOUNT_OUT_OF_RANGE: the ";
+    message.append(figure.what).append(" ").append(id != nullptr ? *id : std::string());
+    message.append(" would leave ±9007199254740991");
+    return fault(Fault::OutOfRange, std::move(message));
+  };
+  if (delta > 2 * kSafeLimit || delta < -2 * kSafeLimit) return refused();
+  const std::string column(figure.column);
+  const std::string limit = std::string("?").append(std::to_string(keys.size() + 2));
+  std::string sql = "UPDATE ";
+  sql.append(figure.table).append(" SET ").append(column).append(" = ").append(column);
+  sql.append(" + ?1").append(rowOf(keys.size(), 2)).append(" AND ").append(column);
+  sql.append(" + ?1 BETWEEN -").append(limit).append(" AND ").append(limit);
+  std::vector<SqlValue> binds{delta};
+  binds.insert(binds.end(), keys.begin(), keys.end());
+  binds.emplace_back(kSafeLimit);
+  auto moved = db.run(sql, binds);
+  if (!moved) return moved.error();
+  if (moved.value() > 0) return Ok{};
+  std::string exists = "SELECT 1 FROM ";
+  exists.append(figure.table).append(rowOf(keys.size(), 1));
+  auto found = db.column(exists, keys);
+  if (!found) return found.error();
+  if (found.value().empty()) return Ok{};
+  return refused();
+}
+
 std::optional<double> optionalReal(const Statement& row, int index) {
   const auto value = row.column(index);
   if (const auto* real = std::get_if<double>(&value)) return *real;
@@ -91,9 +143,11 @@ Result<std::optional<ProductRow>> findProduct(Database& db, const std::string& c
 }
 
 Result<std::int64_t> nextInvoiceNumber(Database& db, const std::string& companyId) {
+  // One step down the partial index of numbers (its condition repeated, so that it applies),
+  // however many invoices the company has: this runs inside every sale's write lock.
   auto largest = db.column(
       "SELECT MAX(1000, COALESCE(MAX(invoice_number), 0)) FROM invoices"
-      " WHERE company_id = ?",
+      " WHERE company_id = ? AND invoice_number > 0",
       {companyId});
   if (!largest) return largest.error();
   const auto* number =
@@ -102,30 +156,28 @@ Result<std::int64_t> nextInvoiceNumber(Database& db, const std::string& companyI
 }
 
 Result<std::optional<std::int64_t>> invoiceNumberOf(Database& db, const std::string& companyId,
-                                                    const std::string& invoiceId) {
+                                                    const std::string& invoiceId,
+                                                    const std::string& sellerId) {
   return oneRow<std::int64_t>(
-      db, "SELECT invoice_number FROM invoices WHERE company_id = ? AND id = ?",
-      {companyId, invoiceId}, [](const Statement& row) { return row.integer(0); });
+      db, "SELECT invoice_number FROM invoices WHERE company_id = ? AND id = ? AND driver_id = ?",
+      {companyId, invoiceId, sellerId}, [](const Statement& row) { return row.integer(0); });
 }
 
 Result<Ok> moveCustomerBalance(Database& db, const std::string& companyId,
                                const std::string& customerId, std::int64_t delta) {
-  auto moved = db.run(
-      "UPDATE customers SET balance_minor = balance_minor + ? WHERE company_id = ? AND id = ?",
-      {delta, companyId, customerId});
-  if (!moved) return moved.error();
-  return Ok{};
+  return moveFigure(db, {"customers", "balance_minor", "balance of customer"}, delta,
+                    {companyId, customerId});
 }
 
 Result<Ok> moveStock(Database& db, const std::string& companyId, const std::string& productId,
                      bool byWeight, std::int64_t delta, const std::string& reason,
                      const std::string& invoiceId) {
   if (delta == 0) return Ok{};
-  auto moved = db.run(byWeight ? "UPDATE products SET warehouse_weight_milli ="
-                                 " warehouse_weight_milli + ? WHERE company_id = ? AND id = ?"
-                               : "UPDATE products SET warehouse_base_pieces ="
-                                 " warehouse_base_pieces + ? WHERE company_id = ? AND id = ?",
-                      {delta, companyId, productId});
+  auto moved =
+      moveFigure(db,
+                 byWeight ? Figure{"products", "warehouse_weight_milli", "stock of product"}
+                          : Figure{"products", "warehouse_base_pieces", "stock of product"},
+                 delta, {companyId, productId});
   if (!moved) return moved.error();
   auto logged = db.run(
       "INSERT INTO stock_movements (company_id, product_id, reason, invoice_id,"
@@ -138,13 +190,11 @@ Result<Ok> moveStock(Database& db, const std::string& companyId, const std::stri
 
 Result<Ok> addToTreasury(Database& db, const std::string& companyId, const std::string& currency,
                          std::int64_t amount) {
-  auto added = db.run(currency == "USD"
-                          ? "UPDATE companies SET usd_treasury_cents = usd_treasury_cents + ?"
-                            " WHERE id = ?"
-                          : "UPDATE companies SET syp_treasury = syp_treasury + ? WHERE id = ?",
-                      {amount, companyId});
-  if (!added) return added.error();
-  return Ok{};
+  return moveFigure(db,
+                    currency == "USD"
+                        ? Figure{"companies", "usd_treasury_cents", "treasury of company"}
+                        : Figure{"companies", "syp_treasury", "treasury of company"},
+                    amount, {companyId});
 }
 
 Result<Ok> notifyManagers(Database& db, const std::string& companyId, const ManagerNotice& notice,

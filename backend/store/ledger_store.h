@@ -63,8 +63,10 @@ Result<std::optional<ProductRow>> findProduct(Database& db, const std::string& c
 
 // The company's next invoice number: one above its largest, never below 1001.
 Result<std::int64_t> nextInvoiceNumber(Database& db, const std::string& companyId);
+// The number of the seller's own invoice; nothing for an invoice of another seller.
 Result<std::optional<std::int64_t>> invoiceNumberOf(Database& db, const std::string& companyId,
-                                                    const std::string& invoiceId);
+                                                    const std::string& invoiceId,
+                                                    const std::string& sellerId);
 
 Result<Ok> moveCustomerBalance(Database& db, const std::string& companyId,
                                const std::string& customerId, std::int64_t delta);

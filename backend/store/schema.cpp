@@ -459,8 +459,87 @@ CREATE UNIQUE INDEX invoices_number ON invoices(company_id, invoice_number)
   WHERE invoice_number > 0;
 )sql";
 
+// Version 3: what the catalogue asked, and at what rate, since when. A driver's stated
+// prices are checked against every price a product had (and every rate) within the
+// devices' offline window; a change by any path, the table interface included, is
+// recorded. What stands now is recorded as standing since the row was made.
+//
+// A notice for everyone becomes one per user of the company, so that a read mark is the
+// reader's own.
+constexpr std::string_view kPriceHistoryV3 = R"sql(
+CREATE TABLE product_prices (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  company_id TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  valid_from TEXT NOT NULL,
+  base_currency TEXT NOT NULL,
+  pieces_per_carton INTEGER NOT NULL,
+  carton_price_minor INTEGER NOT NULL,
+  piece_price_mode TEXT NOT NULL,
+  custom_piece_price_minor INTEGER,
+  price_per_kg_minor INTEGER NOT NULL
+);
+CREATE INDEX product_prices_product ON product_prices(company_id, product_id, valid_from);
+INSERT INTO product_prices (company_id, product_id, valid_from, base_currency, pieces_per_carton,
+    carton_price_minor, piece_price_mode, custom_piece_price_minor, price_per_kg_minor)
+  SELECT company_id, id, created_at, base_currency, pieces_per_carton, carton_price_minor,
+    piece_price_mode, custom_piece_price_minor, price_per_kg_minor FROM products;
+CREATE TRIGGER products_priced AFTER INSERT ON products FOR EACH ROW BEGIN
+  INSERT INTO product_prices (company_id, product_id, valid_from, base_currency,
+      pieces_per_carton, carton_price_minor, piece_price_mode, custom_piece_price_minor,
+      price_per_kg_minor)
+  VALUES (NEW.company_id, NEW.id, strftime('%Y-%m-%dT%H:%M:%fZ','now'), NEW.base_currency,
+    NEW.pieces_per_carton, NEW.carton_price_minor, NEW.piece_price_mode,
+    NEW.custom_piece_price_minor, NEW.price_per_kg_minor);
+END;
+CREATE TRIGGER products_repriced AFTER UPDATE OF base_currency, pieces_per_carton,
+    carton_price_minor, piece_price_mode, custom_piece_price_minor, price_per_kg_minor
+  ON products FOR EACH ROW
+  WHEN NEW.base_currency IS NOT OLD.base_currency
+    OR NEW.pieces_per_carton IS NOT OLD.pieces_per_carton
+    OR NEW.carton_price_minor IS NOT OLD.carton_price_minor
+    OR NEW.piece_price_mode IS NOT OLD.piece_price_mode
+    OR NEW.custom_piece_price_minor IS NOT OLD.custom_piece_price_minor
+    OR NEW.price_per_kg_minor IS NOT OLD.price_per_kg_minor BEGIN
+  INSERT INTO product_prices (company_id, product_id, valid_from, base_currency,
+      pieces_per_carton, carton_price_minor, piece_price_mode, custom_piece_price_minor,
+      price_per_kg_minor)
+  VALUES (NEW.company_id, NEW.id, strftime('%Y-%m-%dT%H:%M:%fZ','now'), NEW.base_currency,
+    NEW.pieces_per_carton, NEW.carton_price_minor, NEW.piece_price_mode,
+    NEW.custom_piece_price_minor, NEW.price_per_kg_minor);
+END;
+
+CREATE TABLE exchange_rates (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  company_id TEXT NOT NULL,
+  valid_from TEXT NOT NULL,
+  rate INTEGER NOT NULL
+);
+CREATE INDEX exchange_rates_company ON exchange_rates(company_id, valid_from);
+INSERT INTO exchange_rates (company_id, valid_from, rate)
+  SELECT id, created_at, active_exchange_rate FROM companies;
+CREATE TRIGGER companies_rated AFTER INSERT ON companies FOR EACH ROW BEGIN
+  INSERT INTO exchange_rates (company_id, valid_from, rate)
+  VALUES (NEW.id, strftime('%Y-%m-%dT%H:%M:%fZ','now'), NEW.active_exchange_rate);
+END;
+CREATE TRIGGER companies_rerated AFTER UPDATE OF active_exchange_rate ON companies FOR EACH ROW
+  WHEN NEW.active_exchange_rate IS NOT OLD.active_exchange_rate BEGIN
+  INSERT INTO exchange_rates (company_id, valid_from, rate)
+  VALUES (NEW.id, strftime('%Y-%m-%dT%H:%M:%fZ','now'), NEW.active_exchange_rate);
+END;
+
+INSERT INTO notifications (id, company_id, recipient_user_id, kind, title, body, entity_type,
+    entity_id, is_read, created_at, updated_at)
+  SELECT n.id || ':' || u.id, n.company_id, u.id, n.kind, n.title, n.body, n.entity_type,
+    n.entity_id, n.is_read, n.created_at, n.updated_at
+  FROM notifications n JOIN user_profiles u ON u.company_id = n.company_id
+  WHERE n.recipient_user_id IS NULL AND u.deleted_at IS NULL;
+DELETE FROM notifications WHERE recipient_user_id IS NULL;
+)sql";
+
 std::vector<std::string> migrations() {
-  return {std::string(kTablesV1) + touchTriggers(), std::string(kStockLedgerV2)};
+  return {std::string(kTablesV1) + touchTriggers(), std::string(kStockLedgerV2),
+          std::string(kPriceHistoryV3)};
 }
 
 }  // namespace

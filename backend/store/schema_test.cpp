@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "backend/store/catalog.h"
+#include "backend/store/invariants.h"
 #include "backend/testing/test_database.h"
 
 namespace zelvora::backend::store {
@@ -39,6 +40,55 @@ TEST(Schema, MigratesOnceAndRefusesNewerFiles) {
   auto refused = migrate(db);
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.error().message.find("newer"), std::string::npos);
+}
+
+std::int64_t numberAt(Database& db, const std::string& sql) {
+  auto value = db.column(sql);
+  EXPECT_TRUE(value.ok()) << (value.ok() ? "" : value.error().message);
+  return value.ok() && !value.value().empty() ? std::get<std::int64_t>(value.value()[0]) : -1;
+}
+
+// A file of version 2, with a notice for everyone, comes through version 3 whole: prices and
+// rates as they stand, one notice per user, every running figure still equal to its documents.
+TEST(Schema, MigratesAVersion2File) {
+  auto db = testing::memoryDatabase();
+  testing::execute(db,
+                   "DROP TRIGGER products_priced; DROP TRIGGER products_repriced;"
+                   "DROP TRIGGER companies_rated; DROP TRIGGER companies_rerated;"
+                   "DROP TABLE product_prices; DROP TABLE exchange_rates;"
+                   "PRAGMA user_version = 2;");
+  testing::addCompany(db, "a");
+  testing::addCompany(db, "b");
+  testing::execute(db,
+                   "UPDATE products SET carton_price_minor = 700, created_at ="
+                   " '2025-05-05T05:05:05.000Z' WHERE id = 'a-active';"
+                   "UPDATE notifications SET is_read = 1 WHERE id = 'b-note-all'");
+  ASSERT_TRUE(migrate(db).ok());
+  EXPECT_EQ(schemaVersion(db).value(), latestSchemaVersion());
+
+  EXPECT_EQ(numberAt(db, "SELECT count(*) FROM product_prices"),
+            numberAt(db, "SELECT count(*) FROM products"));
+  EXPECT_EQ(textAt(db,
+                   "SELECT valid_from || ' ' || carton_price_minor FROM product_prices"
+                   " WHERE product_id = 'a-active'"),
+            "2025-05-05T05:05:05.000Z 700");
+  EXPECT_EQ(numberAt(db, "SELECT count(*) FROM exchange_rates WHERE rate = 11500"), 2);
+  EXPECT_EQ(numberAt(db, "SELECT count(*) FROM notifications WHERE recipient_user_id IS NULL"), 0);
+  EXPECT_EQ(textAt(db,
+                   "SELECT group_concat(recipient_user_id || '=' || is_read, ' ') FROM"
+                   " (SELECT * FROM notifications WHERE title = 'All' ORDER BY id)"),
+            "a-driver=0 a-driver2=0 a-manager=0 b-driver=1 b-driver2=1 b-manager=1");
+  auto violations = findInvariantViolations(db);
+  ASSERT_TRUE(violations.ok());
+  EXPECT_TRUE(violations.value().empty());
+
+  // From now on every change of a price or a rate is kept.
+  testing::execute(db,
+                   "UPDATE products SET carton_price_minor = 800 WHERE id = 'a-active';"
+                   "UPDATE products SET name = 'Renamed' WHERE id = 'a-active';"
+                   "UPDATE companies SET active_exchange_rate = 12000 WHERE id = 'a';");
+  EXPECT_EQ(numberAt(db, "SELECT count(*) FROM product_prices WHERE product_id = 'a-active'"), 2);
+  EXPECT_EQ(numberAt(db, "SELECT count(*) FROM exchange_rates WHERE company_id = 'a'"), 2);
 }
 
 TEST(Schema, MovesUpdatedAtOnEveryChange) {

@@ -20,21 +20,11 @@ Result<std::optional<SettlementRow>> findSettlement(Database& db, const std::str
   return std::optional<SettlementRow>(std::move(out));
 }
 
-Result<bool> hasApprovedSettlement(Database& db, const std::string& companyId,
-                                   const std::string& driverId, const std::string& dateStr) {
-  auto found = db.column(
-      "SELECT 1 FROM driver_settlements WHERE company_id = ? AND driver_id = ? AND date_str = ?"
-      " AND status = 'approved' LIMIT 1",
-      {companyId, driverId, dateStr});
-  if (!found) return found.error();
-  return !found.value().empty();
-}
-
-Result<Ok> supersedeOpenSettlements(Database& db, const std::string& companyId,
-                                    const std::string& driverId, const std::string& dateStr) {
+Result<Ok> supersedeDisputedSettlements(Database& db, const std::string& companyId,
+                                        const std::string& driverId, const std::string& dateStr) {
   return db.execute(
       "UPDATE driver_settlements SET status = 'superseded' WHERE company_id = ?"
-      " AND driver_id = ? AND date_str = ? AND status IN ('pending_manager', 'disputed')",
+      " AND driver_id = ? AND date_str = ? AND status = 'disputed'",
       {companyId, driverId, dateStr});
 }
 

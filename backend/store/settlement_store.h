@@ -28,13 +28,9 @@ struct SettlementRow {
 Result<std::optional<SettlementRow>> findSettlement(Database& db, const std::string& companyId,
                                                     const std::string& id);
 
-// Whether the driver already has an approved settlement of that day.
-Result<bool> hasApprovedSettlement(Database& db, const std::string& companyId,
-                                   const std::string& driverId, const std::string& dateStr);
-
-// Marks the driver's open (pending or disputed) settlements of that day superseded.
-Result<Ok> supersedeOpenSettlements(Database& db, const std::string& companyId,
-                                    const std::string& driverId, const std::string& dateStr);
+// Marks the driver's disputed settlements of that day superseded.
+Result<Ok> supersedeDisputedSettlements(Database& db, const std::string& companyId,
+                                        const std::string& driverId, const std::string& dateStr);
 
 Result<Ok> insertSettlement(Database& db, const SettlementRow& settlement);
 

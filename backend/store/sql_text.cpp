@@ -57,7 +57,11 @@ std::string conditionSql(const Condition& condition, std::vector<SqlValue>& bind
 
 }  // namespace
 
-std::string quoted(std::string_view identifier) { return "\"" + std::string(identifier) + "\""; }
+std::string quoted(std::string_view identifier) {
+  std::string out = "\"";
+  out.append(identifier).append("\"");
+  return out;
+}
 
 std::string whereClause(const Where& where, std::vector<SqlValue>& binds) {
   if (where.nothing) return " WHERE 0";

@@ -17,7 +17,12 @@ installChunkReloadRecovery({
   now: Date.now,
 });
 
-const services = browserServices();
+const services = {
+  ...browserServices(),
+  // The map runtime brings MapLibre with it, so it is fetched only when the cache is filled.
+  prewarmMapCache: () =>
+    import('./map/runtime/offlinePmtiles').then((runtime) => runtime.prewarmOfflineMapCache()),
+};
 const mount = document.getElementById('root');
 if (!mount) throw new Error('index.html has no #root element');
 createRoot(mount).render(

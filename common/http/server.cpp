@@ -14,6 +14,7 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -58,15 +59,20 @@ struct Server::Core : std::enable_shared_from_this<Server::Core> {
         retryTimer(strand),
         deadlineTimer(strand) {}
 
-  // The live connections, so that the cap can count them and a drain can close them.
-  void add(Connection* connection, const std::shared_ptr<Connection>& owner) {
+  // The live connections, so that the caps can count them and a drain can close them.
+  void add(Connection* connection, const std::shared_ptr<Connection>& owner,
+           const asio::ip::address& peer) {
     const std::lock_guard lock(mu);
-    live[connection] = owner;
+    if (live.emplace(connection, Live{owner, peer}).second) ++perAddress[peer];
   }
 
-  std::size_t count() const {
+  // Whether one more connection from `peer` stays within both caps.
+  bool hasRoomFor(const asio::ip::address& peer) const {
     const std::lock_guard lock(mu);
-    return live.size();
+    if (limits.maxConnections > 0 && live.size() >= limits.maxConnections) return false;
+    if (limits.maxConnectionsPerAddress == 0) return true;
+    const auto found = perAddress.find(peer);
+    return found == perAddress.end() || found->second < limits.maxConnectionsPerAddress;
   }
 
   bool isClosing() const {
@@ -74,12 +80,16 @@ struct Server::Core : std::enable_shared_from_this<Server::Core> {
     return closing;
   }
 
-  // Also from a destructor, on any thread.
+  // Also from a destructor, on any thread; a second call for one connection does nothing.
   void leave(Connection* connection) {
     std::function<void()> report;
     {
       const std::lock_guard lock(mu);
-      live.erase(connection);
+      if (const auto found = live.find(connection); found != live.end()) {
+        const auto count = perAddress.find(found->second.peer);
+        if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+        live.erase(found);
+      }
       if (closing && live.empty()) report = std::exchange(drained, {});
     }
     if (report) reportDrained(report);
@@ -142,25 +152,36 @@ struct Server::Core : std::enable_shared_from_this<Server::Core> {
   std::vector<std::shared_ptr<Connection>> snapshotLocked() const {
     std::vector<std::shared_ptr<Connection>> connections;
     connections.reserve(live.size());
-    for (const auto& [raw, weak] : live) {
-      if (auto connection = weak.lock()) connections.push_back(std::move(connection));
+    for (const auto& [raw, entry] : live) {
+      if (auto connection = entry.owner.lock()) connections.push_back(std::move(connection));
     }
     return connections;
   }
 
+  struct Live {
+    std::weak_ptr<Connection> owner;
+    asio::ip::address peer;
+  };
+
   mutable std::mutex mu;
-  std::unordered_map<Connection*, std::weak_ptr<Connection>> live;
+  std::unordered_map<Connection*, Live> live;
+  std::map<asio::ip::address, std::size_t> perAddress;
   bool closing = false;
   std::function<void()> drained;
 };
 
 // One connection's task: read a request, hand it to the service, write the answer, and
-// wait for the next one while the client keeps the connection alive. Every step runs on
-// the connection's strand.
+// wait for the next one while the client keeps the connection alive. While the service
+// works on an answer the connection goes on reading, so that a client that leaves is
+// noticed (and what it sends next is kept). Every step runs on the connection's strand.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(tcp::socket socket, std::shared_ptr<Server::Core> core)
-      : stream_(std::move(socket)), core_(std::move(core)), limits_(core_->limits) {}
+  Connection(tcp::socket socket, asio::ip::address peer, std::shared_ptr<Server::Core> core)
+      : stream_(std::move(socket)),
+        peer_(std::move(peer)),
+        core_(std::move(core)),
+        limits_(core_->limits),
+        requestStart_(std::chrono::steady_clock::now()) {}
 
   ~Connection() { core_->leave(this); }
 
@@ -168,16 +189,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection& operator=(const Connection&) = delete;
 
   void start() {
-    core_->add(this, shared_from_this());
+    core_->add(this, shared_from_this(), peer_);
     asio::post(stream_.get_executor(), [self = shared_from_this()] { self->waitForRequest(true); });
   }
 
   asio::any_io_executor executor() { return stream_.get_executor(); }
+  const asio::ip::address& peer() const { return peer_; }
 
   void answer(Response response) {
     if (!awaiting_) return;
     awaiting_ = false;
+    abandoned_ = {};
+    if (watching_) {
+      // The watching read ends first; its handler sends the answer.
+      held_.emplace(std::move(response));
+      stream_.cancel();
+      return;
+    }
     write(std::move(response));
+  }
+
+  void whenAbandoned(std::function<void()> abandoned) {
+    if (awaiting_) abandoned_ = std::move(abandoned);
   }
 
   // A drain: an idle connection closes now, a busy one after its answer.
@@ -198,21 +231,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void waitForRequest(bool first) {
     idle_ = true;
     if (core_->isClosing()) return close();
-    if (buffer_.size() > 0) return readHeader(true);
-    // The first request's read time starts at once; later ones may wait idle first.
-    stream_.expires_after(first ? limits_.readTimeout : limits_.idleTimeout);
+    if (buffer_.size() > 0) {
+      requestStart_ = std::chrono::steady_clock::now();
+      return readHeader();
+    }
+    // The first request's read time starts at once (from the accept); later ones may wait
+    // idle first.
+    if (first) {
+      stream_.expires_at(requestStart_ + limits_.headerTimeout);
+    } else {
+      stream_.expires_after(limits_.idleTimeout);
+    }
     stream_.async_read_some(
         buffer_.prepare(kReadChunk),
         [self = shared_from_this(), first](const error_code& error, std::size_t bytes) {
           if (error) return self->close();
           self->buffer_.commit(bytes);
-          self->readHeader(!first);
+          if (!first) self->requestStart_ = std::chrono::steady_clock::now();
+          self->readHeader();
         });
   }
 
-  void readHeader(bool restartTimer) {
+  void readHeader() {
     idle_ = false;
-    if (restartTimer) stream_.expires_after(limits_.readTimeout);
+    stream_.expires_at(requestStart_ + limits_.headerTimeout);
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits_.maxHeaderBytes));
     if (limits_.maxBodyBytes) {
@@ -227,6 +269,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         [self = shared_from_this()](const error_code& error, std::size_t /*bytes*/) {
           if (error) return self->refuseOrClose(error);
           if (!self->limits_.maxBodyBytes || self->parser_->is_done()) return self->dispatch();
+          self->stream_.expires_at(self->requestStart_ + self->limits_.readTimeout);
           bhttp::async_read(self->stream_, self->buffer_, *self->parser_,
                             [self](const error_code& bodyError, std::size_t /*bytes*/) {
                               if (bodyError) return self->refuseOrClose(bodyError);
@@ -250,16 +293,45 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Request request = parser_->release();
     parser_.reset();
     stream_.expires_never();
+    version_ = request.version() >= 11 ? 11 : 10;
     if (upgrades(request)) {
+      if (core_->service.admitUpgrade) {
+        if (auto refusal = core_->service.admitUpgrade(request, peer_)) {
+          keepAlive_ = false;
+          awaiting_ = true;
+          return answer(std::move(*refusal));
+        }
+      }
       // The connection ends here; the socket lives on with the service.
       core_->leave(this);
       return core_->service.upgrade(stream_.release_socket(), std::move(request));
     }
     // An unread body would be taken for the next request.
     keepAlive_ = request.keep_alive() && !bodyLeftUnread;
-    version_ = request.version() >= 11 ? 11 : 10;
     awaiting_ = true;
     core_->service.handle(std::move(request), Responder(shared_from_this()));
+    if (awaiting_) watch();
+  }
+
+  // Reads on while the answer is being made: an end of input means the client left, and
+  // whatever it sends meanwhile waits in the buffer for its turn (up to a header's worth).
+  void watch() {
+    watching_ = true;
+    if (limits_.answerTimeout.count() > 0) stream_.expires_after(limits_.answerTimeout);
+    stream_.async_read_some(
+        buffer_.prepare(kReadChunk),
+        [self = shared_from_this()](const error_code& error, std::size_t bytes) {
+          self->watching_ = false;
+          self->buffer_.commit(bytes);
+          if (self->held_) {
+            Response response = std::move(*self->held_);
+            self->held_.reset();
+            return self->write(std::move(response));
+          }
+          if (!self->awaiting_) return;  // closed meanwhile
+          if (error) return self->close();
+          if (self->buffer_.size() < self->limits_.maxHeaderBytes) self->watch();
+        });
   }
 
   bool upgrades(const Request& request) const {
@@ -318,17 +390,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.socket().close(ignored);
+    if (awaiting_) {
+      awaiting_ = false;
+      if (auto abandoned = std::exchange(abandoned_, {})) abandoned();
+    }
     core_->leave(this);
   }
 
   beast::tcp_stream stream_;
+  const asio::ip::address peer_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::optional<Response> response_;
+  std::optional<Response> held_;  // an answer that waits for the watching read to end
   std::shared_ptr<Server::Core> core_;
   const Limits& limits_;
+  std::chrono::steady_clock::time_point requestStart_;
+  std::function<void()> abandoned_;
   bool idle_ = true;
   bool awaiting_ = false;
+  bool watching_ = false;
   bool keepAlive_ = false;
   unsigned version_ = 11;
   std::size_t discarded_ = 0;
@@ -344,6 +425,12 @@ void Responder::send(Response response) const {
 }
 
 asio::any_io_executor Responder::executor() const { return connection_->executor(); }
+
+const asio::ip::address& Responder::peerAddress() const { return connection_->peer(); }
+
+void Responder::whenAbandoned(std::function<void()> abandoned) const {
+  connection_->whenAbandoned(std::move(abandoned));
+}
 
 namespace {
 
@@ -370,11 +457,13 @@ void accept(const std::shared_ptr<Server::Core>& core) {
           return;
         }
         core->retryDelay = std::chrono::milliseconds(0);
-        if (core->limits.maxConnections > 0 && core->count() >= core->limits.maxConnections) {
+        error_code peerError;
+        auto peer = socket.remote_endpoint(peerError).address();
+        if (peerError || !core->hasRoomFor(peer)) {
           error_code ignored;
           socket.close(ignored);
         } else {
-          std::make_shared<Connection>(std::move(socket), core)->start();
+          std::make_shared<Connection>(std::move(socket), std::move(peer), core)->start();
         }
         accept(core);
       }));

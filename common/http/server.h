@@ -1,10 +1,11 @@
 #pragma once
 
 // The HTTP/1.1 connection layer both servers stand on: accepting, reading requests within
-// size and time limits, keep-alive, the lingering close, a connection cap, the hand-off of
-// upgrade requests, and a graceful drain on shutdown. What a request means is the
-// server's: it gets each parsed request and answers it through a Responder, at once or
-// later from another thread.
+// size and time limits, keep-alive, the lingering close, connection caps (in all and per
+// client address), the hand-off of upgrade requests, and a graceful drain on shutdown.
+// What a request means is the server's: it gets each parsed request and answers it
+// through a Responder, at once or later from another thread; a client that leaves before
+// its answer is noticed, so that the work for it can stop.
 //
 // The layer runs on whatever threads run the io_context; every connection keeps to a
 // strand of its own.
@@ -29,11 +30,18 @@ struct Limits {
   std::size_t maxHeaderBytes = 16384;
   // None: bodies are not read, and a request that has one is the connection's last.
   std::optional<std::size_t> maxBodyBytes;
-  // For reading a request, body included, from its first byte; for a connection's first
-  // request, from the moment it was accepted.
+  // For reading a request's header block, from its first byte; for a connection's first
+  // request, from the moment it was accepted. A fixed deadline, so that a client that
+  // trickles its bytes cannot stretch it.
+  std::chrono::milliseconds headerTimeout{10'000};
+  // For reading the whole request, body included, from the same moment (not below
+  // headerTimeout).
   std::chrono::milliseconds readTimeout{10'000};
   // For the next request's first byte on a kept-alive connection.
   std::chrono::milliseconds idleTimeout{90'000};
+  // For the service's answer, from the end of the request; the connection closes when it
+  // passes. Zero for no limit.
+  std::chrono::milliseconds answerTimeout{0};
   // For writing an answer; zero for no limit.
   std::chrono::milliseconds writeTimeout{0};
   // After a connection's last answer the layer stops sending and reads away what the
@@ -43,6 +51,9 @@ struct Limits {
   std::size_t lingerBytes = std::size_t{256} << 10;
   // Connections accepted past this many open ones are closed at once; zero for no cap.
   std::size_t maxConnections = 0;
+  // The same for the open connections of one client address, so that one client cannot
+  // take every place; zero for no cap.
+  std::size_t maxConnectionsPerAddress = 0;
 };
 
 class Connection;
@@ -57,6 +68,11 @@ class Responder {
   void send(Response response) const;
   // The connection's strand, for work that belongs with it (a held-back answer's timer).
   boost::asio::any_io_executor executor() const;
+  const boost::asio::ip::address& peerAddress() const;
+  // Runs once, on the strand, when the connection closes before the answer is sent: the
+  // client went away, the answer timeout passed, or a drain's deadline came. Replaces an
+  // earlier one; call on the strand.
+  void whenAbandoned(std::function<void()> abandoned) const;
 
  private:
   std::shared_ptr<Connection> connection_;
@@ -69,8 +85,12 @@ struct Service {
   // connection's last.
   std::function<Response(boost::beast::http::status)> refuse;
   // Upgrade requests for this path (the query aside) leave the layer: `upgrade` gets the
-  // socket and the request, and the connection no longer counts towards the cap.
+  // socket and the request, and the connection no longer counts towards the caps. When
+  // `admitUpgrade` is set and answers, that answer is sent instead, as the connection's
+  // last.
   std::string upgradePath;
+  std::function<std::optional<Response>(const Request&, const boost::asio::ip::address& peer)>
+      admitUpgrade;
   std::function<void(boost::asio::ip::tcp::socket, Request)> upgrade;
 };
 

@@ -162,8 +162,17 @@ HttpAnswer roundTrip(std::uint16_t port, const std::string& request, bool headOn
   }
 }
 
-std::string get(const std::string& target, const std::string& extra = "") {
-  return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
+// A request as the application window sends it, naming the host's own address and port.
+std::string request(std::uint16_t port, const std::string& method, const std::string& target,
+                    const std::string& extra = "") {
+  std::string text = method;
+  text.append(" ").append(target).append(" HTTP/1.1\r\nHost: 127.0.0.1:");
+  text.append(std::to_string(port)).append("\r\n").append(extra).append("\r\n");
+  return text;
+}
+
+std::string get(std::uint16_t port, const std::string& target, const std::string& extra = "") {
+  return request(port, "GET", target, extra);
 }
 
 TEST(HostProcessTest, VersionPrintsOnlyItsLine) {
@@ -241,28 +250,29 @@ TEST(HostProcessTest, HeadlessServesAndStopsOnSigterm) {
   // beside the other checks.
   std::thread stalled([port] {
     const auto started = std::chrono::steady_clock::now();
-    const HttpAnswer answer = roundTrip(port, "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+    const HttpAnswer answer = roundTrip(port, "GET / HTTP/1.1\r\nX-Slow: ");
     EXPECT_TRUE(answer.closed);
     EXPECT_EQ(answer.head, "");
     EXPECT_GE(std::chrono::steady_clock::now() - started, 9s);
   });
 
-  const HttpAnswer record = roundTrip(port, get("/__zv_desktop.json"));
+  const HttpAnswer record = roundTrip(port, get(port, "/__zv_desktop.json"));
   EXPECT_EQ(record.body, R"({"desktop":true,"version":"1.0","port":)" + std::to_string(port) + "}");
 
-  const HttpAnswer page = roundTrip(port, get("/driver/route"));
+  const HttpAnswer page = roundTrip(port, get(port, "/driver/route"));
   EXPECT_TRUE(page.head.starts_with("HTTP/1.1 200 OK\r\n"));
   EXPECT_NE(page.body.find("<HEAD data-x=\"1\">\n    <meta name=\"zv-desktop\" content=\"1\" />"),
             std::string::npos);
-  const HttpAnswer head = roundTrip(port, "HEAD / HTTP/1.1\r\nHost: x\r\n\r\n", true);
+  const HttpAnswer head = roundTrip(port, request(port, "HEAD", "/"), true);
   EXPECT_EQ(head.header("Content-Length"), std::to_string(page.body.size()));
   EXPECT_EQ(head.header("Cache-Control"), "no-store, no-cache, must-revalidate");
 
   // A range read from the multi-megabyte archive.
   const std::uint64_t start = 2'000'000;
-  const HttpAnswer range = roundTrip(port, get("/" + std::string(zelvora::fixture::kArchiveName),
-                                               "Range: bytes=" + std::to_string(start) + "-" +
-                                                   std::to_string(start + 16383) + "\r\n"));
+  const HttpAnswer range = roundTrip(
+      port,
+      get(port, "/" + std::string(zelvora::fixture::kArchiveName),
+          "Range: bytes=" + std::to_string(start) + "-" + std::to_string(start + 16383) + "\r\n"));
   EXPECT_TRUE(range.head.starts_with("HTTP/1.1 206 Partial Content\r\n"));
   EXPECT_EQ(range.header("Content-Range"),
             "bytes 2000000-2016383/" + std::to_string(zelvora::fixture::kArchiveSize));
@@ -271,28 +281,36 @@ TEST(HostProcessTest, HeadlessServesAndStopsOnSigterm) {
   for (std::uint64_t i = 0; i < range.body.size(); ++i) {
     ASSERT_EQ(range.body[i], zelvora::fixture::archiveByte(start + i)) << i;
   }
-  const HttpAnswer whole = roundTrip(port, get("/" + std::string(zelvora::fixture::kArchiveName)));
+  const HttpAnswer whole =
+      roundTrip(port, get(port, "/" + std::string(zelvora::fixture::kArchiveName)));
   ASSERT_EQ(whole.body.size(), zelvora::fixture::kArchiveSize);
   EXPECT_EQ(whole.body[zelvora::fixture::kArchiveSize - 1],
             zelvora::fixture::archiveByte(zelvora::fixture::kArchiveSize - 1));
 
   // Revalidation of an asset answers 304.
   const std::string asset = "/" + std::string(zelvora::fixture::kAssetName);
-  const HttpAnswer first = roundTrip(port, get(asset));
+  const HttpAnswer first = roundTrip(port, get(port, asset));
   EXPECT_EQ(first.header("Cache-Control"), "public, max-age=31536000, immutable");
-  const HttpAnswer again =
-      roundTrip(port, get(asset, "If-Modified-Since: " + first.header("Last-Modified") + "\r\n"));
+  const HttpAnswer again = roundTrip(
+      port, get(port, asset, "If-Modified-Since: " + first.header("Last-Modified") + "\r\n"));
   EXPECT_TRUE(again.head.starts_with("HTTP/1.1 304 Not Modified\r\n"));
   EXPECT_EQ(again.body, "");
 
-  EXPECT_TRUE(roundTrip(port, get("/downloads/setup.exe")).head.starts_with("HTTP/1.1 404"));
-  EXPECT_EQ(roundTrip(port, get("/missing.png")).body,
+  EXPECT_TRUE(roundTrip(port, get(port, "/downloads/setup.exe")).head.starts_with("HTTP/1.1 404"));
+  EXPECT_EQ(roundTrip(port, get(port, "/missing.png")).body,
             "<!doctype html><title>fixture not found</title>\n");
 
   // 17 KiB of headers are refused, not served.
-  const HttpAnswer big =
-      roundTrip(port, get("/", "X-Big: " + std::string(std::size_t{17} * 1024, 'a') + "\r\n"));
+  const HttpAnswer big = roundTrip(
+      port, get(port, "/", "X-Big: " + std::string(std::size_t{17} * 1024, 'a') + "\r\n"));
   EXPECT_TRUE(big.head.starts_with("HTTP/1.1 431")) << big.head;
+
+  // A page elsewhere whose name was rebound to 127.0.0.1 sends that name: it reads nothing.
+  std::string foreign = "GET /__zv_desktop.json HTTP/1.1\r\nHost: rebound.example:";
+  foreign.append(std::to_string(port)).append("\r\n\r\n");
+  const HttpAnswer rebound = roundTrip(port, foreign);
+  EXPECT_TRUE(rebound.head.starts_with("HTTP/1.1 421")) << rebound.head;
+  EXPECT_EQ(rebound.body, "Misdirected Request\n");
 
   stalled.join();
   host.terminate();
@@ -314,7 +332,7 @@ TEST(HostProcessTest, GraphicalModeWithoutWindowsServesUntilASignal) {
   HttpAnswer record;
   for (int attempt = 0; attempt < 100 && record.body.empty(); ++attempt) {
     try {
-      record = roundTrip(port, get("/__zv_desktop.json"));
+      record = roundTrip(port, get(port, "/__zv_desktop.json"));
     } catch (const boost::system::system_error&) {
       std::this_thread::sleep_for(50ms);
     }
@@ -332,7 +350,7 @@ TEST(HostProcessTest, SeveralHeadlessCopiesRunSideBySide) {
   const auto secondPort = portOf(second.readLine());
   EXPECT_NE(firstPort, secondPort);
   for (const auto port : {firstPort, secondPort}) {
-    EXPECT_TRUE(roundTrip(port, get("/")).head.starts_with("HTTP/1.1 200 OK"));
+    EXPECT_TRUE(roundTrip(port, get(port, "/")).head.starts_with("HTTP/1.1 200 OK"));
   }
   first.terminate();
   second.terminate();

@@ -50,10 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zelvora::server::Request request;
     request.method = method;
     request.target = std::string(target);
+    request.headers.add("Host", "127.0.0.1:47821");
     if (!range.empty()) request.headers.add("Range", std::string(range));
     const auto response = sampleServer().ServeHTTP(request);
+    // 421: an absolute-form target that names another authority.
     check(response.status == 200 || response.status == 206 || response.status == 404 ||
-          response.status == 416);
+          response.status == 416 || response.status == 421);
     check(response.headers.get("X-Frame-Options") == "DENY");
     const auto length = response.headers.get("Content-Length");
     check(!length.empty());

@@ -83,6 +83,17 @@ describe('seed-demo and check', () => {
     const checked = await runBackend(['check', '--db', db]);
     expect(checked.code).toBe(0);
   });
+
+  it('adds a company on its first day beside the demo one, its manager alone', async () => {
+    const db = join(dir, 'first-day.db');
+    expect((await runBackend(['seed-demo', '--db', db])).code).toBe(0);
+    const first = await runBackend(['seed-empty', '--db', db, '--password', 'pw-owner']);
+    const second = await runBackend(['seed-empty', '--db', db]);
+    expect([first.code, second.code]).toEqual([0, 0]);
+    expect(first.stdout.trim()).toBe('manager owner1 pw-owner');
+    expect(second.stdout.trim()).toMatch(/^manager owner2 \S+$/);
+    expect((await runBackend(['check', '--db', db])).code).toBe(0);
+  });
 });
 
 describe('serve', () => {

@@ -45,7 +45,21 @@ beforeAll(async () => {
     .eq('is_active', true)
     .eq('sale_mode', 'unit')
     .limit(1);
-  product = products[0];
+  // The invoices below state 1000 a carton of 10 and 100 a piece: the catalogue is set to
+  // that, since the server holds a driver's stated prices against it.
+  const { data: priced, error } = await manager.client
+    .from('products')
+    .update({
+      carton_price_minor: 1000,
+      pieces_per_carton: 10,
+      piece_price_mode: 'auto',
+      base_currency: 'SYP',
+    })
+    .eq('id', products[0].id)
+    .select()
+    .single();
+  if (error) throw error;
+  product = priced;
 });
 afterAll(() => backend?.stop());
 
@@ -242,7 +256,7 @@ describe('amending and voiding', () => {
       p_invoice_id: id,
       p_reason: 'once more',
     });
-    expect(again.error.code).toBe('VALIDATION_ERROR');
+    expect(again.error.code).toBe('INVOICE_ALREADY_VOIDED');
     const byDriver = await driver.client.rpc('rpc_manager_void_invoice', {
       p_company_id: company,
       p_invoice_id: id,

@@ -37,13 +37,19 @@ export function parseAccounts(output: string): DemoAccount[] {
     .map(([role = '', username = '', password = '']) => ({ role, username, password }));
 }
 
-export async function startBackend(password = 'e2e-demo-pass'): Promise<RunningBackend> {
+/** "seed-demo" adds the demo company with its history; "seed-empty" a company on its first day. */
+export type Seed = 'seed-demo' | 'seed-empty';
+
+export async function startBackend(
+  password = 'e2e-demo-pass',
+  seed: Seed = 'seed-demo',
+): Promise<RunningBackend> {
   const executable = backendExecutable();
   const folder = mkdtempSync(join(tmpdir(), 'zv-e2e-backend-'));
   const database = join(folder, 'backend.db');
   try {
     const { stdout } = await promisify(execFile)(executable, [
-      'seed-demo',
+      seed,
       '--db',
       database,
       '--password',

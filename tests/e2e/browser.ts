@@ -17,9 +17,13 @@ export function backendMapping(backendOrigin: string): string {
   return `--host-resolver-rules=${rules.join(',')}`;
 }
 
-export function launchChromium(options: { backendOrigin?: string } = {}): Promise<Browser> {
+/** WebGL through the software rasterizer, as the map needs on a machine without a GPU. */
+export const SOFTWARE_WEBGL = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+export function launchChromium(options: { backendOrigin?: string; webgl?: boolean } = {}): Promise<Browser> {
   const args = chromiumArgs();
   if (options.backendOrigin) args.push(backendMapping(options.backendOrigin));
+  if (options.webgl) args.push(...SOFTWARE_WEBGL);
   return chromium.launch({ executablePath: findChromium(), args, headless: true });
 }
 

@@ -181,6 +181,13 @@ async function openSyncPopover(page: Page) {
 async function setSimulatedOffline(page: Page, offline: boolean) {
   await openSyncPopover(page);
   const toggle = page.getByRole('switch', { name: 'وضع الاختبار دون إنترنت' });
+  // Out of a driver's sight until the popover's heading is held, and in sight while it is on.
+  if ((await toggle.count()) === 0) {
+    await page
+      .getByRole('dialog', { name: 'تفاصيل المزامنة والاتصال' })
+      .getByText('الاتصال السحابي نشط')
+      .click({ delay: 1_800 });
+  }
   if ((await toggle.getAttribute('aria-checked')) !== String(offline)) await toggle.click();
   await page
     .getByRole('dialog', { name: 'تفاصيل المزامنة والاتصال' })
@@ -245,11 +252,13 @@ describe('a driver’s money day', () => {
 
     const requestedShop = `بقالية التجربة ${Date.now().toString(16)}`;
     await driver.getByRole('button', { name: 'محل جديد' }).click();
-    const requestDialog = driver.getByRole('dialog', { name: 'طلب إضافة محل جديد' });
+    const requestDialog = driver.getByRole('dialog', { name: 'إضافة محل جديد' });
+    await requestDialog.getByRole('searchbox').fill('32.7089, 36.5695');
+    await requestDialog.getByRole('searchbox').press('Enter');
+    await requestDialog.getByRole('button', { name: 'هذا هو المحل — متابعة' }).click();
     await requestDialog.getByLabel('اسم المحل').fill(requestedShop);
-    await requestDialog.getByLabel('الهاتف').fill('0933 123 456');
-    await requestDialog.getByLabel('أو الصق إحداثيات أو رابط خريطة').fill('32.7089, 36.5695');
-    await requestDialog.getByRole('button', { name: 'إرسال الطلب للمدير' }).click();
+    await requestDialog.getByLabel('رقم الهاتف').fill('0933 123 456');
+    await requestDialog.getByRole('button', { name: 'حفظ وإرسال المحل' }).click();
     await driver.getByText(`تم إرسال طلب إضافة «${requestedShop}» لموافقة المدير`).waitFor();
     const pending = driver.getByRole('region', { name: 'طلبات محلات قيد المراجعة' });
     await pending.getByText(requestedShop).waitFor();
@@ -372,6 +381,36 @@ describe('a driver’s money day', () => {
     expect((await localRows(driver, 'settlements')).find((row) => row.id === settlement!.id)).toMatchObject({
       status: 'approved',
     });
+
+    // Money taken after the approved handover reopens the day for exactly that remainder.
+    const later = 2_000;
+    const owing = (await localRows(driver, 'customers')).find((row) => row.id === customer.id)!;
+    await collect(driver, owing, String(later), { via: 'list' });
+    await tab(driver, 'الصندوق');
+    await closing.getByLabel('مبالغ بعد التسليم').getByText(pounds(later), { exact: true }).waitFor();
+    await closing.getByText(`تم تسليم ${pounds(expected)}`).waitFor();
+    await swipeToConfirm(driver, 'تسليم الصندوق المطابق');
+    await closing.getByText('بانتظار الاعتماد').waitFor();
+    await driver.getByText('مقفل بعد التسليم').waitFor();
+    await emptyOutbox(driver);
+    const supplementary = (await localRows(driver, 'settlements')).find(
+      (row) => row.driverId === driverId && row.id !== settlement!.id,
+    );
+    expect(supplementary).toMatchObject({ expectedSyp: later, handedSyp: later, varianceSyp: 0 });
+    expect(
+      await serverRows(manager, 'driver_settlements', [text(settlement!.id), text(supplementary?.id)]),
+    ).toEqual(
+      expect.arrayContaining([
+        expect.objectContaining({ id: settlement!.id, status: 'approved', handed_syp: expected }),
+        expect.objectContaining({ id: supplementary?.id, status: 'pending_manager', handed_syp: later }),
+      ]),
+    );
+    const addedLater = await treasuryChange(manager, text(settlement!.companyId), () =>
+      managerMutation(manager, 'approve_settlement', text(supplementary?.id), {
+        settlementId: supplementary?.id,
+      }),
+    );
+    expect(addedLater, 'the remainder enters the treasury').toBe(later);
 
     const report = await backend.check();
     expect(report.ok, report.output).toBe(true);

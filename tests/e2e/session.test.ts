@@ -53,7 +53,15 @@ describe('signing in', () => {
     const user = (await localRows(page, 'users')).find((row) => row.username === account(role).username);
     expect(user).toMatchObject({ role });
     const [company] = await localRows(page, 'companies');
-    await page.getByText(`${String(user?.fullName)} · ${String(company?.name)}`).waitFor();
+    if (role === 'manager') {
+      // On a phone the manager's name and company stand in the header's menu.
+      await page.getByRole('button', { name: 'القائمة' }).click();
+      const menu = page.getByRole('menu', { name: 'القائمة' });
+      await menu.getByText(String(user?.fullName), { exact: true }).waitFor();
+      await menu.getByText(String(company?.name), { exact: true }).waitFor();
+    } else {
+      await page.getByText(`${String(user?.fullName)} · ${String(company?.name)}`).waitFor();
+    }
     // The health check at load made the proxy address preferred; the backend client identifies itself.
     expect(sent.find((request) => request.url.endsWith('/functions/v1/auth-login'))?.url).toBe(
       `${DEFAULT_API_PROXY_URL}/functions/v1/auth-login`,
@@ -126,6 +134,7 @@ describe('saved accounts', () => {
     await page.getByRole('heading', { name: MANAGER_FRAME }).waitFor();
     const [saved] = await localRows(page, 'savedAccounts');
     const fullName = String(saved?.fullName);
+    await page.getByRole('button', { name: 'القائمة' }).click();
     await page.getByRole('button', { name: 'تسجيل الخروج' }).click();
     await page.getByRole('heading', { name: 'تسجيل الدخول' }).waitFor();
 

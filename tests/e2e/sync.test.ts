@@ -168,6 +168,11 @@ describe('offline work of a driver', () => {
     });
 
     await driver.getByRole('button', { name: 'حالة الاتصال والمزامنة' }).click();
+    // The test switch is out of a driver's sight until the popover's heading is held.
+    await driver
+      .getByRole('dialog', { name: 'تفاصيل المزامنة والاتصال' })
+      .getByText('الاتصال السحابي نشط')
+      .click({ delay: 1_800 });
     await driver.getByRole('switch', { name: 'وضع الاختبار دون إنترنت' }).click();
     await driver.getByText('دون إنترنت').first().waitFor();
 

@@ -109,6 +109,13 @@ describe('pushing through a faulty network', () => {
     const customer = customers?.[0] as { id: string; balance_minor: number };
     const product = products?.[0] as { id: string; pieces_per_carton: number; warehouse_base_pieces: number };
     expect(customer && product).toBeTruthy();
+    // The invoices below state 1000 a carton: the catalogue is set to that, since the server
+    // holds a driver's stated prices against it.
+    const { error: unpriced } = await manager.client
+      .from('products')
+      .update({ carton_price_minor: 1000, base_currency: 'SYP' })
+      .eq('id', product.id);
+    expect(unpriced).toBeNull();
 
     // Time runs faster on the device than on the wall, so every retry delay has passed by the next round.
     let skewMs = 0;

@@ -91,14 +91,23 @@ describe('session restore', () => {
   });
 
   it.each([
-    ['driver', 'واجهة المندوب'],
-    ['manager', 'لوحة إدارة الشركة'],
-  ])('opens the %s workspace from local data, without the network', async (role, title) => {
+    ['driver', 'واجهة المندوب', () => screen.getByText('سامر الحلبي · شركة النور')],
+    [
+      'manager',
+      'لوحة إدارة الشركة',
+      () => {
+        // The manager's name and company stand in the header's menu on a narrow screen.
+        act(() => screen.getByRole('button', { name: 'القائمة' }).click());
+        return screen.getByRole('menu', { name: 'القائمة' }).textContent;
+      },
+    ],
+  ])('opens the %s workspace from local data, without the network', async (role, title, identity) => {
     await storeAccount(role);
     const fake = signedInAs(fakeServices());
     renderRoot(fake);
     await screen.findByRole('heading', { name: title });
-    expect(screen.getByText('سامر الحلبي · شركة النور')).toBeTruthy();
+    const shown = identity();
+    expect(typeof shown === 'string' ? shown : shown.textContent).toMatch(/سامر الحلبي.*شركة النور/);
     expect(fake.callEdgeFunction).not.toHaveBeenCalled();
   });
 

@@ -65,6 +65,8 @@ export const uiText = {
   },
   invoice: {
     title: 'فاتورة مبيعات',
+    /** Beside an invoice number the server has not given yet. */
+    provisionalNumber: 'رقم مؤقت',
     customerName: 'اسم الزبون',
     driverName: 'المندوب',
     currency: 'العملة',

@@ -21,7 +21,9 @@ constexpr std::size_t kReadChunk = 4096;
 
 }  // namespace
 
-ScriptedClient::ScriptedClient(std::uint16_t port) : socket_(io_) {
+ScriptedClient::ScriptedClient(std::uint16_t port, std::string_view fromAddress) : socket_(io_) {
+  socket_.open(asio::ip::tcp::v4());
+  socket_.bind({asio::ip::make_address_v4(fromAddress), 0});
   socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
 }
 

@@ -28,8 +28,9 @@ constexpr std::chrono::seconds kPatience{10};
 
 class ScriptedClient {
  public:
-  // Connects to 127.0.0.1:port; throws boost::system::system_error when nobody listens.
-  explicit ScriptedClient(std::uint16_t port);
+  // Connects to 127.0.0.1:port, from another loopback address when one is given (to stand
+  // for a second client machine); throws boost::system::system_error when nobody listens.
+  explicit ScriptedClient(std::uint16_t port, std::string_view fromAddress = "127.0.0.1");
 
   void send(std::string_view text);
 

@@ -1,6 +1,7 @@
 // Device location: the page's snapshot, fresh fixes, and the distance helpers of both workspaces.
 export {
   locationStore,
+  pageLocationFeed,
   requestLocationFix,
   setLocationFix,
   setLocationPermission,
@@ -8,29 +9,26 @@ export {
 } from './pageLocation';
 export { useLocationSnapshot } from './useLocationSnapshot';
 export {
+  COARSE_ACCURACY_M,
+  createFixRequester,
   createLocationStore,
+  DEFAULT_FIX_TIMEOUT_MS,
+  FRESHNESS_WINDOW_MS,
   initialLocationSnapshot,
+  isCoarseAccuracy,
+  isFixFresh,
+  zoomForAccuracy,
+  type FixAnswer,
+  type FixFailure,
+  type FixSources,
+  type LocationFeed,
   type LocationFix,
   type LocationPermission,
   type LocationSnapshot,
   type LocationStore,
-} from './snapshot';
-export {
-  createFixRequester,
-  DEFAULT_FIX_TIMEOUT_MS,
-  type FixAnswer,
-  type FixFailure,
-  type FixSources,
   type NativeFix,
   type NativeLocationPlugin,
-} from './requestLocationFix';
-export {
-  COARSE_ACCURACY_M,
-  FRESHNESS_WINDOW_MS,
-  isCoarseAccuracy,
-  isFixFresh,
-  zoomForAccuracy,
-} from './accuracy';
+} from '../../core/location';
 export {
   defaultMapCentre,
   distanceKm,

@@ -1,8 +1,12 @@
 // The one location snapshot of the page and its fix request, wired to the browser and, inside
 // the Android wrapper, to its location plugin.
 import { nativePlugin } from '../nativeWrapper';
-import { createFixRequester, type NativeLocationPlugin } from './requestLocationFix';
-import { createLocationStore } from './snapshot';
+import {
+  createFixRequester,
+  createLocationStore,
+  type LocationFeed,
+  type NativeLocationPlugin,
+} from '../../core/location';
 
 /** Name under which the Android wrapper registers its location plugin. */
 export const NATIVE_LOCATION_PLUGIN = 'BackgroundLocation';
@@ -18,3 +22,6 @@ export const requestLocationFix = createFixRequester({
   nativeLocation: () => nativePlugin<NativeLocationPlugin>(NATIVE_LOCATION_PLUGIN),
   now: () => Date.now(),
 });
+
+/** The page's position as the map takes it in. */
+export const pageLocationFeed: LocationFeed = { store: locationStore, requestFix: requestLocationFix };

@@ -62,6 +62,9 @@ async function signOut() {
   await screen.findByRole('heading', { name: /واجهة المندوب|لوحة إدارة الشركة/ });
   const cashbox = screen.queryByRole('button', { name: 'الصندوق' });
   if (cashbox) fireEvent.click(cashbox);
+  // A manager on a narrow screen signs out from the header's menu.
+  const menu = screen.queryByRole('button', { name: 'القائمة' });
+  if (menu) fireEvent.click(menu);
   fireEvent.click(await screen.findByRole('button', { name: 'تسجيل الخروج' }));
   await screen.findByRole('heading', { name: 'تسجيل الدخول' });
 }

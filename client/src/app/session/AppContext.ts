@@ -6,6 +6,8 @@ import type { SupportView } from '../../core/rules/supportView';
 import type { WriteAction, WriteContext } from '../../core/actions/writeContext';
 import type { LogoutGuardState } from '../sync/logoutGuard';
 import type { SyncMembers } from '../sync/useSyncOrchestration';
+import type { ManagerOperations } from './useManagerOperations';
+import type { MapPreferences } from './useMapPreferences';
 
 export type SignInResult = { ok: true } | { ok: false; error: string };
 
@@ -20,7 +22,7 @@ export interface PortalOperations {
   refreshAdminData: () => Promise<void>;
 }
 
-export interface AppContextValue extends SyncMembers {
+export interface AppContextValue extends SyncMembers, ManagerOperations, MapPreferences {
   ready: boolean;
   appTarget: 'customer';
   currentUser: User | null;
@@ -50,7 +52,7 @@ export interface AppContextValue extends SyncMembers {
   runToastAction: (id: string) => void;
   /**
    * Runs a write action as of this moment, then starts a push. A read-only support view refuses
-   * it, after telling the user, with READ_ONLY_IMPERSONATION; the action's own refusals pass on.
+   * it, after telling the user, with READ_ONLY; the action's own refusals pass on.
    */
   runWrite: <I, R>(action: WriteAction<I, R>, input: I) => Promise<R>;
   /** What a write action needs, as of this moment. */

@@ -76,7 +76,7 @@ describe('support view', () => {
     act(() => {
       answer = app().runWrite(action, 'x');
     });
-    if (stops) await expect(answer).rejects.toThrow(new Error('READ_ONLY_IMPERSONATION'));
+    if (stops) await expect(answer).rejects.toThrow(new Error('READ_ONLY'));
     else await expect(answer).resolves.toBe(`x@${fake.services.now()}`);
     expect(action).toHaveBeenCalledTimes(stops ? 0 : 1);
     expect(app().toasts.map((toast) => [toast.message, toast.tone])).toEqual(
@@ -215,6 +215,8 @@ describe('signing out', () => {
       lastUsedAt: '2025-03-01T09:00:00.000Z',
     });
     await mount(fake, 'لوحة إدارة الشركة');
+    // On a narrow screen the manager's sign-out sits in the header's menu.
+    act(() => screen.getByRole('button', { name: 'القائمة' }).click());
     act(() => screen.getByRole('button', { name: 'تسجيل الخروج' }).click());
     await screen.findByRole('heading', { name: 'تسجيل الدخول' });
     expect(fake.auth.signOut).toHaveBeenCalledTimes(1);

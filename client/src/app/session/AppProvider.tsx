@@ -17,11 +17,9 @@ import { StoreContext } from '../query/StoreContext';
 import { useQueryOn } from '../query/useQuery';
 import { companyById, userById } from '../../core/store/queries';
 import { useToasts } from './useToasts';
-import {
-  READ_ONLY_IMPERSONATION,
-  type WriteAction,
-  type WriteContext,
-} from '../../core/actions/writeContext';
+import { useManagerOperations } from './useManagerOperations';
+import { useMapCachePrewarm, useMapPreferences } from './useMapPreferences';
+import { READ_ONLY, type WriteAction, type WriteContext } from '../../core/actions/writeContext';
 
 export const SESSION_ENDED_MESSAGE = 'انتهت جلسة الدخول — بياناتك غير المرسلة محفوظة محلياً بأمان.';
 const DRIVING_ON_MESSAGE = 'تم التبديل إلى وضع المندوب الميداني — يمكنك البيع والتوزيع مباشرة من حسابك';
@@ -32,6 +30,7 @@ export function AppProvider({ services, children }: { services: AppServices; chi
   const { theme, toggleTheme } = useTheme();
   const browserOnline = useBrowserOnline();
   const { toasts, notify, dismissToast, runToastAction } = useToasts();
+  const mapPreferences = useMapPreferences(db, services.local, notify);
 
   const [ready, setReady] = useState(false);
   const [userId, setUserId] = useState<string | null>(null);
@@ -89,12 +88,26 @@ export function AppProvider({ services, children }: { services: AppServices; chi
     logoutGuardOpen: logoutGuardState.open,
   });
   const { members: syncMembers, setLastSyncedAt } = sync;
-  const { isOnline, quickPush } = syncMembers;
+  const { isOnline, quickPush, serverUnreachable } = syncMembers;
 
   // Event handlers see the latest state without being registered again.
-  const latest = useRef({ activeCompany, effectiveUser, currentUser, impersonation, isOnline });
+  const latest = useRef({
+    activeCompany,
+    effectiveUser,
+    currentUser,
+    impersonation,
+    isOnline,
+    serverUnreachable,
+  });
   useLayoutEffect(() => {
-    latest.current = { activeCompany, effectiveUser, currentUser, impersonation, isOnline };
+    latest.current = {
+      activeCompany,
+      effectiveUser,
+      currentUser,
+      impersonation,
+      isOnline,
+      serverUnreachable,
+    };
   });
   useEffect(() => {
     let live = true;
@@ -199,20 +212,36 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       now: services.now,
       user: latest.current.effectiveUser,
       company: latest.current.activeCompany,
-      isOnline: latest.current.isOnline,
+      // A record made while the server gives no answer is saved on the device, not being sent.
+      isOnline: latest.current.isOnline && !latest.current.serverUnreachable,
     }),
     [db, services],
   );
 
   const runWrite = useCallback(
     async <I, R>(action: WriteAction<I, R>, input: I): Promise<R> => {
-      if (guardReadOnly()) throw new Error(READ_ONLY_IMPERSONATION);
+      if (guardReadOnly()) throw new Error(READ_ONLY);
       const result = await action(writeContext(), input);
       quickPush();
       return result;
     },
     [guardReadOnly, quickPush, writeContext],
   );
+
+  const markSynced = useCallback(
+    () => setLastSyncedAt(new Date(services.now()).toISOString()),
+    [services, setLastSyncedAt],
+  );
+  useMapCachePrewarm(services.prewarmMapCache, Boolean(effectiveUser?.isActive) && isOnline);
+
+  const managerOperations = useManagerOperations({
+    services,
+    latest,
+    notify,
+    guardReadOnly,
+    markSynced,
+    writeContext,
+  });
 
   const portal = useMemo<PortalOperations>(
     () => ({
@@ -260,6 +289,8 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       runToastAction,
       runWrite,
       writeContext,
+      ...managerOperations,
+      ...mapPreferences,
       portal,
     }),
     [
@@ -289,6 +320,8 @@ export function AppProvider({ services, children }: { services: AppServices; chi
       guardReadOnly,
       runWrite,
       writeContext,
+      managerOperations,
+      mapPreferences,
       portal,
     ],
   );

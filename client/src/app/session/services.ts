@@ -35,4 +35,6 @@ export interface AppServices {
   local: KeyValueStore | undefined;
   session: KeyValueStore | undefined;
   now: () => number;
+  /** Keeps every offline map file in the browser's cache; loads the map code when first called. */
+  prewarmMapCache?: () => Promise<boolean>;
 }

@@ -1,4 +1,4 @@
-import { AlertTriangle, CheckCircle2, CloudOff, RefreshCw } from 'lucide-react';
+import { AlertTriangle, CheckCircle2, CloudOff, RefreshCw, ServerOff } from 'lucide-react';
 import { useEffect, useId, useRef, useState } from 'react';
 import { useApp } from '../session/AppContext';
 import { NumericText } from '../../ui/NumberTexts';
@@ -6,7 +6,9 @@ import { Switch } from '../../ui/Switch';
 import {
   INDICATOR_LABEL,
   SYNCED_TEXT,
+  UNREACHABLE_TEXT,
   indicatorFace,
+  lastReachAge,
   lastSyncAge,
   type IndicatorIcon,
 } from './indicatorRules';
@@ -17,7 +19,11 @@ const ICONS: Record<Exclude<IndicatorIcon, 'dot'>, typeof CheckCircle2> = {
   refresh: RefreshCw,
   check: CheckCircle2,
   offline: CloudOff,
+  unreachable: ServerOff,
 };
+
+/** Holding the popover's heading this long shows the test switch, for tests and support. */
+export const TEST_SWITCH_HOLD_MS = 1_500;
 
 export interface SyncStatusIndicatorProps {
   compact?: boolean;
@@ -35,13 +41,28 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
     lastSyncedAt,
     triggerSyncNow,
     toggleSimulatedOffline,
+    serverUnreachable,
+    lastReachedAt,
   } = useApp();
   const [open, setOpen] = useState(false);
+  // A driver who flips the test switch by mistake stops syncing: it stays out of sight until
+  // someone holds the heading, and in sight while it is on.
+  const [switchShown, setSwitchShown] = useState(false);
+  const holdTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const stopHold = () => clearTimeout(holdTimer.current);
+  useEffect(() => stopHold, []);
   // The age is read when the popover opens; it does not tick while open.
   const [openedAt, setOpenedAt] = useState(0);
   const rootRef = useRef<HTMLDivElement>(null);
   const popoverId = useId();
-  const face = indicatorFace(isOnline, syncState, pendingOutboxCount, failedOutboxCount, calmWhenSynced);
+  const face = indicatorFace(
+    isOnline,
+    syncState,
+    pendingOutboxCount,
+    failedOutboxCount,
+    calmWhenSynced,
+    serverUnreachable,
+  );
 
   useEffect(() => {
     if (!open) return;
@@ -62,11 +83,15 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
   const calm = face.icon === 'dot';
   const Icon = face.icon === 'dot' ? null : ICONS[face.icon];
   const text = compact ? face.compactText : face.text;
-  const toneClass = !isOnline
-    ? 'bg-warn-soft text-warn'
-    : face.icon === 'warning'
+  const toneClass =
+    !isOnline || face.icon === 'warning' || face.icon === 'unreachable'
       ? 'bg-warn-soft text-warn'
       : 'bg-bg-subtle text-ink-secondary';
+  const heading = !isOnline
+    ? 'وضع العمل دون إنترنت نشط'
+    : serverUnreachable
+      ? UNREACHABLE_TEXT
+      : 'الاتصال السحابي نشط';
 
   return (
     <div ref={rootRef} className="relative">
@@ -112,9 +137,26 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
           aria-label="تفاصيل المزامنة والاتصال"
           className="fixed inset-x-3 top-16 z-40 rounded-2xl sm:absolute sm:inset-x-auto sm:start-0 sm:top-12 sm:w-72 border border-border-hairline bg-bg-elevated p-4 text-sm shadow-xl"
         >
-          <p className="font-extrabold">{isOnline ? 'الاتصال السحابي نشط' : 'وضع العمل دون إنترنت نشط'}</p>
+          <p
+            className={`font-extrabold ${isOnline && serverUnreachable ? 'text-warn' : ''}`}
+            onPointerDown={() => {
+              stopHold();
+              holdTimer.current = setTimeout(() => setSwitchShown(true), TEST_SWITCH_HOLD_MS);
+            }}
+            onPointerUp={stopHold}
+            onPointerLeave={stopHold}
+            onPointerCancel={stopHold}
+          >
+            {heading}
+          </p>
+          {isOnline && serverUnreachable ? (
+            <p className="mt-1 text-xs text-ink-secondary">
+              {'آخر اتصال ناجح: '}
+              {lastReachAge(lastReachedAt, openedAt)}
+            </p>
+          ) : null}
           <p className="mt-1 text-xs text-ink-muted">
-            {isOnline
+            {isOnline && !serverUnreachable
               ? `آخر مزامنة: ${lastSyncAge(lastSyncedAt, openedAt)}`
               : 'تُحفظ كافة الفواتير والسندات محلياً وترسل تلقائياً فور توفر الاتصال.'}
           </p>
@@ -134,13 +176,15 @@ export function SyncStatusIndicator({ compact = false, calmWhenSynced = false }:
               </div>
             ) : null}
           </dl>
-          <div className="mt-3 border-t border-border-hairline pt-2 text-xs">
-            <Switch
-              checked={simulatedOffline}
-              onChange={toggleSimulatedOffline}
-              label="وضع الاختبار دون إنترنت"
-            />
-          </div>
+          {switchShown || simulatedOffline ? (
+            <div className="mt-3 border-t border-border-hairline pt-2 text-xs">
+              <Switch
+                checked={simulatedOffline}
+                onChange={toggleSimulatedOffline}
+                label="وضع الاختبار دون إنترنت"
+              />
+            </div>
+          ) : null}
           {isOnline ? (
             <button
               type="button"

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SyncState } from '../../core/store';
-import { indicatorFace, lastSyncAge, syncBadgeFace } from './indicatorRules';
+import { indicatorFace, lastReachAge, lastSyncAge, syncBadgeFace } from './indicatorRules';
 
 describe('indicatorFace', () => {
   const cases: [boolean, SyncState, number, number, boolean, string, number | undefined][] = [
@@ -20,6 +20,28 @@ describe('indicatorFace', () => {
       expect([face.text, face.count]).toEqual([text, count]);
     },
   );
+});
+
+describe('indicatorFace with the server unreachable', () => {
+  it.each([
+    [true, 'offline_saved', 1, 0, 'تعذّر الوصول إلى الخادم', 1],
+    [true, 'needs_attention', 3, 2, 'تعذّر الوصول إلى الخادم', 3],
+    [true, 'synced', 0, 0, 'تعذّر الوصول إلى الخادم', undefined],
+    [true, 'syncing', 1, 0, 'جاري المزامنة...', undefined],
+    [false, 'offline_saved', 2, 0, 'دون إنترنت — محفوظ محلياً', 2],
+  ] as const)(
+    'online %s, %s, %d pending, %d failed → %s (%s)',
+    (online, state, pending, failed, text, count) => {
+      const face = indicatorFace(online, state, pending, failed, true, true);
+      expect([face.text, face.count]).toEqual([text, count]);
+    },
+  );
+
+  it('tells the age of the last answer, or that there was none', () => {
+    const now = Date.parse('2025-03-01T09:10:00.000Z');
+    expect(lastReachAge(null, now)).toBe('لم يتم الاتصال بعد');
+    expect(lastReachAge('2025-03-01T09:07:30.000Z', now)).toBe('منذ 3 د');
+  });
 });
 
 describe('lastSyncAge', () => {

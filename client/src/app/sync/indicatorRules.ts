@@ -1,7 +1,7 @@
 // Which face the sync status indicator shows, and how old the last sync is in words.
 import type { SyncState } from '../../core/store';
 
-export type IndicatorIcon = 'spinning' | 'warning' | 'refresh' | 'dot' | 'check' | 'offline';
+export type IndicatorIcon = 'spinning' | 'warning' | 'refresh' | 'dot' | 'check' | 'offline' | 'unreachable';
 
 export interface IndicatorFace {
   icon: IndicatorIcon;
@@ -12,6 +12,7 @@ export interface IndicatorFace {
 
 export const INDICATOR_LABEL = 'حالة الاتصال والمزامنة';
 export const SYNCED_TEXT = 'متصل ومحدّث';
+export const UNREACHABLE_TEXT = 'تعذّر الوصول إلى الخادم';
 
 export function indicatorFace(
   online: boolean,
@@ -19,6 +20,7 @@ export function indicatorFace(
   pending: number,
   failed: number,
   calmWhenSynced = false,
+  unreachable = false,
 ): IndicatorFace {
   const withCount = (face: IndicatorFace, count: number): IndicatorFace =>
     count > 0 ? { ...face, count } : face;
@@ -29,6 +31,13 @@ export function indicatorFace(
     );
   }
   if (state === 'syncing') return { icon: 'spinning', text: 'جاري المزامنة...', compactText: 'مزامنة...' };
+  // Online as far as the browser knows, yet no answer from the server: nothing is being sent.
+  if (unreachable) {
+    return withCount(
+      { icon: 'unreachable', text: UNREACHABLE_TEXT, compactText: 'الخادم غير متاح' },
+      Math.max(pending, failed),
+    );
+  }
   if (state === 'needs_attention' || failed > 0) {
     return withCount(
       { icon: 'warning', text: 'بانتظار إعادة الإرسال', compactText: 'مراجعة' },
@@ -47,6 +56,11 @@ export function lastSyncAge(lastSyncedAt: string | null, now: number): string {
   if (seconds < 15) return 'الآن';
   if (seconds < 60) return `منذ ${seconds} ث`;
   return `منذ ${Math.round(seconds / 60)} د`;
+}
+
+/** The age of the server's last answer, for the unreachable state. */
+export function lastReachAge(lastReachedAt: string | null, now: number): string {
+  return lastReachedAt === null ? 'لم يتم الاتصال بعد' : lastSyncAge(lastReachedAt, now);
 }
 
 export interface BadgeFace {

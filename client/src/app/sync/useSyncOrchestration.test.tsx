@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { db } from '../../core/store';
 import { addOutboxEntry, mount, storeSignedIn } from '../testing/appHarness';
@@ -72,6 +72,111 @@ describe('triggerSyncNow', () => {
     expect(toastTexts(app)).toContain('توجد 2 حركة تحتاج مراجعة');
     expect(app().syncState).toBe('needs_attention');
     expect(fake.pushOutbox).toHaveBeenLastCalledWith(false, expect.objectContaining({ forceRetryAll: true }));
+  });
+});
+
+describe('a server that gives no answer while the browser is online', () => {
+  const noAnswer = { ...pushed(0, 1), reached: false };
+
+  it('says so in the status, reports the manual sync, and clears once the server answers', async () => {
+    const fake = fakeServices();
+    await storeSignedIn(fake, 'driver');
+    await addOutboxEntry();
+    const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
+    fake.pushOutbox.mockResolvedValue(noAnswer);
+    fake.pullCompany.mockResolvedValue({ ok: false, error: 'TypeError: Failed to fetch' });
+    await act(() => app().triggerSyncNow(true));
+    expect([app().isOnline, app().serverUnreachable]).toEqual([true, true]);
+    expect(toastTexts(app)).toContain(
+      'تعذّر الوصول إلى الخادم — الحركات محفوظة على الجهاز وستُرسل تلقائياً فور عودة الاتصال',
+    );
+    const chip = screen.getByRole('button', { name: 'حالة الاتصال والمزامنة' });
+    expect(chip.textContent).toContain('الخادم غير متاح');
+    act(() => chip.click());
+    const details = screen.getByRole('dialog', { name: 'تفاصيل المزامنة والاتصال' });
+    expect(details.textContent).toContain('تعذّر الوصول إلى الخادم');
+    expect(details.textContent).toContain('آخر اتصال ناجح: ');
+    expect(details.textContent).not.toContain('الاتصال السحابي نشط');
+
+    fake.pushOutbox.mockResolvedValue({ ...pushed(1), reached: true });
+    fake.pullCompany.mockResolvedValue({ ok: true, changedCount: 0 });
+    await act(() => app().triggerSyncNow(true));
+    expect(app().serverUnreachable).toBe(false);
+    expect(app().lastReachedAt).not.toBeNull();
+  });
+
+  it('does not wait for a pull once the push got no answer', async () => {
+    const fake = fakeServices();
+    await storeSignedIn(fake, 'driver');
+    await addOutboxEntry();
+    const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
+    fake.pullCompany.mockClear();
+    fake.pushOutbox.mockResolvedValue(noAnswer);
+    await act(() => app().triggerSyncNow(true));
+    expect(fake.pullCompany).not.toHaveBeenCalled();
+    expect(app().serverUnreachable).toBe(true);
+  });
+
+  it('counts a pull without an answer when there was nothing to push', async () => {
+    const fake = fakeServices();
+    await storeSignedIn(fake, 'driver');
+    const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
+    fake.pullCompany.mockResolvedValue({ ok: false, error: 'TimeoutError: ENDPOINT_TIMEOUT' });
+    await act(() => app().triggerSyncNow(true));
+    expect(app().serverUnreachable).toBe(true);
+  });
+
+  it.each([
+    ['nothing left', pushed(0), 'كل الحركات مُرسلة والبيانات محدّثة'],
+    [
+      'entries left that the server answered',
+      { ...pushed(0, 2), reached: true },
+      'بقيت 2 حركة بانتظار الإرسال — ستُعاد المحاولة تلقائياً',
+    ],
+  ])('reports a manual sync with %s', async (_name, result, text) => {
+    const fake = fakeServices();
+    await storeSignedIn(fake, 'driver');
+    const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
+    fake.pushOutbox.mockResolvedValue(result);
+    await act(() => app().triggerSyncNow(true));
+    expect(toastTexts(app)).toContain(text);
+  });
+});
+
+describe('the simulated-offline switch', () => {
+  it('stays out of the status details until the heading is held, and in sight while on', async () => {
+    const fake = fakeServices();
+    await storeSignedIn(fake, 'driver');
+    const { app } = await mount(fake, 'واجهة المندوب');
+    await settleFirstSync(fake);
+    act(() => screen.getByRole('button', { name: 'حالة الاتصال والمزامنة' }).click());
+    const details = () => screen.getByRole('dialog', { name: 'تفاصيل المزامنة والاتصال' });
+    expect(within(details()).queryByRole('switch')).toBeNull();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      const heading = within(details()).getByText('الاتصال السحابي نشط');
+      fireEvent.pointerDown(heading);
+      act(() => {
+        vi.advanceTimersByTime(600);
+      });
+      fireEvent.pointerUp(heading);
+      act(() => {
+        vi.advanceTimersByTime(2_000);
+      });
+      expect(within(details()).queryByRole('switch')).toBeNull();
+      fireEvent.pointerDown(heading);
+      act(() => {
+        vi.advanceTimersByTime(1_500);
+      });
+    } finally {
+      vi.useRealTimers();
+    }
+    act(() => within(details()).getByRole('switch', { name: 'وضع الاختبار دون إنترنت' }).click());
+    expect(app().simulatedOffline).toBe(true);
   });
 });
 

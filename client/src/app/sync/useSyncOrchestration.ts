@@ -13,7 +13,9 @@ import type { AppServices } from '../session/services';
 import type { SupportView } from '../../core/rules/supportView';
 import type { ToastTone } from '../../ui/toastQueue';
 import { buildEmergencySnapshot, deliverSnapshot } from '../../core/sync/emergencySnapshot';
-import { resultState, summarizeOutbox, type PushOptions } from '../../core/sync/pushPass';
+import { resultState, summarizeOutbox, type PushOptions, type PushResult } from '../../core/sync/pushPass';
+import type { PullResult } from '../../core/sync/pullOnce';
+import { isNoAnswer } from '../../core/sync/pushErrors';
 import { syncMessages } from './syncMessages';
 
 export const LOOP_PERIOD_MS = 12_000;
@@ -58,6 +60,9 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
   const [simulatedOffline, setSimulatedOffline] = useState(false);
   const [syncState, setSyncState] = useState<SyncState>('synced');
   const [lastSyncedAt, setLastSyncedAt] = useState<string | null>(null);
+  // The browser may say online while the server gives no answer at all; the status says which.
+  const [serverUnreachable, setServerUnreachable] = useState(false);
+  const [lastReachedAt, setLastReachedAt] = useState<string | null>(null);
   const isOnline = session.browserOnline && !simulatedOffline;
   const pendingOutboxCount = useQueryOn(db, countPending) ?? 0;
   const failedOutboxCount = useQueryOn(db, countFailed) ?? 0;
@@ -68,6 +73,28 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
   });
 
   const markSynced = useCallback(() => setLastSyncedAt(new Date(services.now()).toISOString()), [services]);
+
+  /** Whether the server answered: true for any answer, false for none; undefined tells nothing. */
+  const noteReach = useCallback(
+    (reached: boolean | undefined) => {
+      if (reached === undefined) return;
+      setServerUnreachable(!reached);
+      if (reached) setLastReachedAt(new Date(services.now()).toISOString());
+    },
+    [services],
+  );
+  const notePush = useCallback(
+    (result: PushResult | null) => noteReach(result === null ? undefined : result.reached),
+    [noteReach],
+  );
+  const notePull = useCallback(
+    (outcome: PullResult | null) => {
+      if (outcome === null) return;
+      if (outcome.ok) noteReach(true);
+      else if (isNoAnswer(outcome.error)) noteReach(false);
+    },
+    [noteReach],
+  );
 
   const pushOptions = useCallback((retryAll: boolean): PushOptions => {
     const { impersonation, activeCompany, effectiveUser } = latest.current.session;
@@ -92,10 +119,11 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
       .pushOutbox(simulated, pushOptions(false))
       .then((result) => {
         setSyncState(result.state);
+        notePush(result);
         if (result.flushed > 0) markSynced();
       })
       .catch(() => setSyncState('offline_saved'));
-  }, [markSynced, pushOptions, sync]);
+  }, [markSynced, notePush, pushOptions, sync]);
 
   const triggerSyncNow = useCallback(
     async (retryAll = false) => {
@@ -107,13 +135,18 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
       if (current.impersonation?.readOnly) return;
       setSyncState('syncing');
       const result = await sync.pushOutbox(simulated, pushOptions(retryAll)).catch(() => null);
+      notePush(result);
       const { activeCompany, currentUser, impersonation } = current;
       let pulled = 0;
-      if (!impersonation && activeCompany && isWorkingRole(currentUser?.role)) {
+      let pullUnanswered = false;
+      // A push that got no answer at all says the pull would get none either.
+      if (result?.reached !== false && !impersonation && activeCompany && isWorkingRole(currentUser?.role)) {
         const outcome = await sync
           .pullCompany(activeCompany.id, { incremental: true, pruneDeleted: retryAll })
           .catch(() => null);
+        notePull(outcome);
         if (outcome?.ok) pulled = outcome.changedCount;
+        pullUnanswered = outcome !== null && !outcome.ok && isNoAnswer(outcome.error);
         void sync.uploadGpsBuffer(activeCompany.id, simulated, currentUser?.id).catch(() => undefined);
       }
       const flushed = result?.flushed ?? 0;
@@ -135,12 +168,20 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
           });
         }
       }
+      const unanswered = result?.reached === false || (result?.reached === undefined && pullUnanswered);
       if (flushed > 0) notify(syncMessages.synced(flushed), 'success');
       else if (retryAll && (result?.permanentFailed ?? 0) > 0) {
         notify(syncMessages.needsReview(result?.permanentFailed ?? 0), 'warn');
+      } else if (retryAll) {
+        // A sync the user asked for always says how it went.
+        const left = result?.remaining ?? 0;
+        if (unanswered) notify(syncMessages.unreachable, 'warn');
+        else if (result === null) notify(syncMessages.failed, 'warn');
+        else if (left > 0) notify(syncMessages.left(left), 'warn');
+        else notify(syncMessages.upToDate, 'success');
       }
     },
-    [db, markSynced, notify, pushOptions, setLogoutGuard, signOutLocal, sync],
+    [db, markSynced, notePull, notePush, notify, pushOptions, setLogoutGuard, signOutLocal, sync],
   );
 
   const toggleSimulatedOffline = useCallback(() => {
@@ -174,7 +215,9 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
       void (async () => {
         const result = await sync.pushOutbox(simulated, pushOptions(false));
         setSyncState(result.state);
+        notePush(result);
         const pulled = await sync.pullCompany(companyId, { incremental: true });
+        notePull(pulled);
         if (result.flushed > 0 || (pulled.ok && pulled.changedCount > 0)) markSynced();
         void sync.uploadGpsBuffer(companyId, simulated, userId).catch(() => undefined);
       })().catch(() => undefined);
@@ -258,9 +301,12 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
 
   // Offline, whatever the last push answered, everything new stays on the device.
   const shownSyncState: SyncState = isOnline ? syncState : 'offline_saved';
+  const unreachableShown = isOnline && serverUnreachable;
   const members = useMemo(
     () => ({
       isOnline,
+      serverUnreachable: unreachableShown,
+      lastReachedAt,
       simulatedOffline,
       syncState: shownSyncState,
       lastSyncedAt,
@@ -278,6 +324,8 @@ export function useSyncOrchestration(input: SyncOrchestrationInput) {
     }),
     [
       isOnline,
+      unreachableShown,
+      lastReachedAt,
       simulatedOffline,
       shownSyncState,
       lastSyncedAt,

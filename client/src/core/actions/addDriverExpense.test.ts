@@ -41,8 +41,8 @@ describe('addDriverExpense', () => {
     { name: 'an amount rounding to zero', change: {}, amount: 0.49, code: 'INVALID_AMOUNT' },
     { name: 'a negative amount', change: {}, amount: -10, code: 'INVALID_AMOUNT' },
     { name: 'an amount that is not finite', change: {}, amount: Number.NaN, code: 'INVALID_AMOUNT' },
-    { name: 'no user', change: { user: null }, amount: 100, code: 'NO_ACTIVE_SESSION' },
-    { name: 'no company', change: { company: null }, amount: 100, code: 'NO_ACTIVE_SESSION' },
+    { name: 'no user', change: { user: null }, amount: 100, code: 'NO_SESSION' },
+    { name: 'no company', change: { company: null }, amount: 100, code: 'NO_SESSION' },
   ])('refuses $name with $code and writes nothing', async ({ change, amount, code }) => {
     await expect(
       addDriverExpense({ ...context, ...change }, { ...input, amountMinor: amount }),

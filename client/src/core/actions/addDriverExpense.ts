@@ -1,6 +1,6 @@
 // Recording one of the day's expenses; it lowers the cash the driver hands in.
 import { businessDateOf, newId, type Currency, type Expense, type ExpenseCategory } from '../store';
-import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 
 export interface ExpenseInput {
@@ -13,7 +13,7 @@ export interface ExpenseInput {
 /** Refused without a user or company, and for an amount that is not positive once rounded. */
 export async function addDriverExpense(context: WriteContext, input: ExpenseInput): Promise<Expense> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   const amountMinor = Number.isFinite(input.amountMinor) ? Math.round(input.amountMinor) : 0;
   if (amountMinor <= 0) throw new Error(INVALID_AMOUNT);
   const createdAt = new Date(context.now()).toISOString();

@@ -167,9 +167,7 @@ describe('commitDriverInvoice', () => {
     await expect(commitDriverInvoice(context, { ...input, customerId: 'nobody' })).rejects.toThrow(
       'CUSTOMER_NOT_FOUND',
     );
-    await expect(commitDriverInvoice({ ...context, company: null }, input)).rejects.toThrow(
-      'NO_ACTIVE_SESSION',
-    );
+    await expect(commitDriverInvoice({ ...context, company: null }, input)).rejects.toThrow('NO_SESSION');
     expect(await db.invoices.count()).toBe(0);
   });
 });

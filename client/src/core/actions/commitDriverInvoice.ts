@@ -10,7 +10,7 @@ import {
   type InvoiceReturn,
   type RouteVisit,
 } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { invoiceCode, invoiceCounterKey, posDraftId, takeInvoiceNumber } from '../rules/invoice/numbering';
 import { applyStockDelta, invoiceStockDeltas, lineStockAmount } from '../rules/invoice/stock';
@@ -36,7 +36,7 @@ const paidOf = (value: number) => (Number.isFinite(value) ? Math.max(0, Math.rou
 
 export async function commitDriverInvoice(context: WriteContext, input: InvoiceDraftInput): Promise<Invoice> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   // The server would refuse it for good: such an invoice is never stored, so it never sits unsent.
   const refusal = invoiceLimitRefusal(input.lines, input.returns);
   if (refusal !== null) throw new Error(refusal);

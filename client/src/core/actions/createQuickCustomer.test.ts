@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Customer } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { createQuickCustomer, type QuickCustomerInput } from './createQuickCustomer';
 import { ADD_SHOP_NOT_ALLOWED } from '../rules/permissions';
 import { payloadOf, testContext, testDriver } from './testContext';
@@ -77,8 +77,8 @@ describe('createQuickCustomer', () => {
   });
 
   it.each([
-    { name: 'no user', change: { user: null }, code: NO_ACTIVE_SESSION },
-    { name: 'no company', change: { company: null }, code: NO_ACTIVE_SESSION },
+    { name: 'no user', change: { user: null }, code: NO_SESSION },
+    { name: 'no company', change: { company: null }, code: NO_SESSION },
     {
       name: 'a driver who may not add shops',
       change: { user: testDriver({ can_add_customers: false }) },

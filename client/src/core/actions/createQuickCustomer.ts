@@ -1,6 +1,6 @@
 // A customer added on the spot, active at once, assigned to the driver who added it.
 import { newId, type Currency, type Customer, type WeekdayKey } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { ADD_SHOP_NOT_ALLOWED, mayAddShops } from '../rules/permissions';
 import { finiteOrZero } from './submitShopRequest';
@@ -22,7 +22,7 @@ export async function createQuickCustomer(
   input: QuickCustomerInput,
 ): Promise<Customer> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   if (!mayAddShops(user)) throw new Error(ADD_SHOP_NOT_ALLOWED);
   const ownerName = input.ownerName.trim();
   const customer: Customer = {

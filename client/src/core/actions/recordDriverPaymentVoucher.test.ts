@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { customerFromRow } from '../store';
-import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_SESSION, type WriteContext } from './writeContext';
 import {
   CUSTOMER_NOT_FOUND,
   recordDriverPaymentVoucher,
@@ -73,8 +73,8 @@ describe('recordDriverPaymentVoucher', () => {
   });
 
   it.each([
-    { name: 'no user', change: { user: null }, amount: 100, code: NO_ACTIVE_SESSION },
-    { name: 'no company', change: { company: null }, amount: 100, code: NO_ACTIVE_SESSION },
+    { name: 'no user', change: { user: null }, amount: 100, code: NO_SESSION },
+    { name: 'no company', change: { company: null }, amount: 100, code: NO_SESSION },
     {
       name: 'a driver without the collection right',
       change: { user: testDriver({ can_collect_debt_only: false }) },

@@ -1,7 +1,7 @@
 // Cash a driver collects against a customer's debt: the voucher, the lower balance and the
 // outbox entry in one transaction.
 import { businessDateOf, newId, type Voucher } from '../store';
-import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { COLLECTION_NOT_ALLOWED, mayCollect } from '../rules/permissions';
 
@@ -23,7 +23,7 @@ export async function recordDriverPaymentVoucher(
   input: VoucherInput,
 ): Promise<Voucher> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   if (!mayCollect(user)) throw new Error(COLLECTION_NOT_ALLOWED);
   const amountMinor = Number.isFinite(input.amountMinor) ? Math.round(input.amountMinor) : 0;
   if (amountMinor <= 0) throw new Error(INVALID_AMOUNT);

@@ -79,13 +79,13 @@ describe('submitDriverEodSettlement', () => {
   });
 
   it.each([
-    { name: 'no user', change: { user: null }, handedSyp: 1, handedUsdCents: 0, code: 'NO_ACTIVE_SESSION' },
+    { name: 'no user', change: { user: null }, handedSyp: 1, handedUsdCents: 0, code: 'NO_SESSION' },
     {
       name: 'no company',
       change: { company: null },
       handedSyp: 1,
       handedUsdCents: 0,
-      code: 'NO_ACTIVE_SESSION',
+      code: 'NO_SESSION',
     },
     {
       name: 'pounds that are not finite',

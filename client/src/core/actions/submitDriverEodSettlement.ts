@@ -1,7 +1,7 @@
 // Handing in the day's cash box: the expected figures, the handed amounts and their differences,
 // written with the outbox entry; a settlement sent back is replaced by the new one.
 import { businessDateOf, newId, type Settlement } from '../store';
-import { INVALID_AMOUNT, NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { INVALID_AMOUNT, NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { computeDayFigures, settlementWindowStart } from '../rules/dayFigures';
 import { loadDayDocuments, loadDaySettlements } from '../store/queries/driverDay';
@@ -20,7 +20,7 @@ export async function submitDriverEodSettlement(
   input: SettlementInput,
 ): Promise<Settlement> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   if (!Number.isFinite(input.handedSyp) || !Number.isFinite(input.handedUsdCents)) {
     throw new Error(INVALID_AMOUNT);
   }

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { ADD_SHOP_NOT_ALLOWED } from '../rules/permissions';
 import { submitShopRequest, type ShopRequestInput } from './submitShopRequest';
 import { payloadOf, testContext, testDriver } from './testContext';
@@ -49,8 +49,8 @@ describe('submitShopRequest', () => {
   });
 
   it.each([
-    { name: 'no user', change: { user: null }, code: NO_ACTIVE_SESSION },
-    { name: 'no company', change: { company: null }, code: NO_ACTIVE_SESSION },
+    { name: 'no user', change: { user: null }, code: NO_SESSION },
+    { name: 'no company', change: { company: null }, code: NO_SESSION },
     {
       name: 'a driver who may not add shops',
       change: { user: testDriver({ can_add_customers: false }) },

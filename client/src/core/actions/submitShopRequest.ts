@@ -1,6 +1,6 @@
 // A driver's proposal of a new shop, waiting for the manager's approval.
 import { newId, type Currency, type ShopRequest } from '../store';
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { ADD_SHOP_NOT_ALLOWED, mayAddShops } from '../rules/permissions';
 
@@ -23,7 +23,7 @@ export async function submitShopRequest(
   input: ShopRequestInput,
 ): Promise<ShopRequest> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   if (!mayAddShops(user)) throw new Error(ADD_SHOP_NOT_ALLOWED);
   const ownerName = input.ownerName.trim();
   const note = input.note.trim();

@@ -73,8 +73,8 @@ describe('updateCustomerGps', () => {
   });
 
   it.each([
-    { name: 'no company', change: { company: null }, lat: 32.7, lng: 36.5, code: 'NO_ACTIVE_SESSION' },
-    { name: 'no user', change: { user: null }, lat: 32.7, lng: 36.5, code: 'NO_ACTIVE_SESSION' },
+    { name: 'no company', change: { company: null }, lat: 32.7, lng: 36.5, code: 'NO_SESSION' },
+    { name: 'no user', change: { user: null }, lat: 32.7, lng: 36.5, code: 'NO_SESSION' },
     { name: 'a latitude out of range', change: {}, lat: 91, lng: 36.5, code: 'INVALID_COORDINATES' },
     { name: 'a longitude out of range', change: {}, lat: 32.7, lng: -180.5, code: 'INVALID_COORDINATES' },
     {

@@ -1,5 +1,5 @@
 // Moving a shop's pin. The answer carries what was there before, so the move can be undone.
-import { NO_ACTIVE_SESSION, type WriteContext } from './writeContext';
+import { NO_SESSION, type WriteContext } from './writeContext';
 import { enqueueOutbox } from '../sync/enqueueOutbox';
 import { mayRelocateShops, RELOCATE_NOT_ALLOWED } from '../rules/permissions';
 
@@ -23,7 +23,7 @@ export const INVALID_COORDINATES = 'INVALID_COORDINATES';
 /** Refused without a user or company, and for a coordinate that is not finite or out of range. */
 export async function updateCustomerGps(context: WriteContext, input: GpsInput): Promise<GpsUpdate> {
   const { db, user, company } = context;
-  if (!user || !company) throw new Error(NO_ACTIVE_SESSION);
+  if (!user || !company) throw new Error(NO_SESSION);
   if (!inRange(input.lat, 90) || !inRange(input.lng, 180)) throw new Error(INVALID_COORDINATES);
   if (!mayRelocateShops(user)) throw new Error(RELOCATE_NOT_ALLOWED);
   const updatedAt = new Date(context.now()).toISOString();

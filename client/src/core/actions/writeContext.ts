@@ -12,8 +12,13 @@ export interface WriteContext {
 }
 
 /** The thrown text of an action refused without a signed-in user or company. */
-export const NO_ACTIVE_SESSION = 'NO_ACTIVE_SESSION';
-export const READ_ONLY_IMPERSONATION = 'READ_ONLY_IMPERSONATION';
+export const NO_SESSION = 'NO_SESSION';
+/** The thrown text of a write refused in an administrator's read-only preview. */
+export const READ_ONLY = 'READ_ONLY';
+/** @deprecated the same code under its old name; use NO_SESSION. */
+export const NO_ACTIVE_SESSION = NO_SESSION;
+/** @deprecated the same code under its old name; use READ_ONLY. */
+export const READ_ONLY_IMPERSONATION = READ_ONLY;
 /** An amount that is not a finite number, or not above zero where it must be. */
 export const INVALID_AMOUNT = 'INVALID_AMOUNT';
 

@@ -158,6 +158,36 @@ export function isDayOpen(
   );
 }
 
+/** The day's documents that came after `windowStartMs` (all of them for 0). */
+export function documentsAfter(documents: DayDocuments, date: string, windowStartMs: number): DayDocuments {
+  if (windowStartMs <= 0) return documents;
+  const after = (record: DatedRecord) => countsForDay(record, date, windowStartMs);
+  return {
+    invoices: documents.invoices.filter(after),
+    vouchers: documents.vouchers.filter(after),
+    expenses: documents.expenses.filter(after),
+  };
+}
+
+/**
+ * Open again after a handover that stands, for money taken since: a supplementary handover of
+ * exactly that remainder, unless this view has just handed it over.
+ */
+export function isSupplementaryOpen(
+  settlement: Settlement | null,
+  remainderActive: boolean,
+  date: string,
+  justSubmitted: JustSubmitted | null,
+): boolean {
+  if (!settlement || settlement.status === 'disputed' || settlement.status === 'superseded') return false;
+  if (!remainderActive) return false;
+  return !(
+    justSubmitted?.date === date &&
+    justSubmitted.settlementId === settlement.id &&
+    justSubmitted.status === settlement.status
+  );
+}
+
 /** The matching handover: what is expected, never below 0. */
 export function matchingHandover(figures: DayFigures): { handedSyp: number; handedUsdCents: number } {
   return {

@@ -29,13 +29,19 @@ export function createPushCoordinator(runPass: PushPass) {
     try {
       let result = await runPass(first.simulatedOffline, first.options);
       let flushed = result.flushed;
+      let reached = result.reached;
       for (let reruns = 0; pending !== null && reruns < MAX_FOLLOW_UPS; reruns += 1) {
         const next: PushRequest = pending;
         pending = null;
         result = await runPass(next.simulatedOffline, next.options);
         flushed += result.flushed;
+        // Any answer in any pass shows the server is there.
+        if (result.reached !== undefined) reached = reached === true || result.reached;
       }
-      return { ...result, flushed };
+      const merged: PushResult = { ...result, flushed };
+      if (reached === undefined) delete merged.reached;
+      else merged.reached = reached;
+      return merged;
     } finally {
       pending = null;
       running = null;

@@ -83,3 +83,15 @@ export const MAX_BACKOFF_MS = 45_000;
 export function backoffMs(attempt: number): number {
   return Math.min(MAX_BACKOFF_MS, 2 ** Math.min(Math.max(attempt, 0), 5) * 1_000);
 }
+
+// What the browser, the backend client and the failover fetch say when no answer came back at all:
+// the server is down, refuses connections, or did not answer in time.
+const NO_ANSWER =
+  /failed to fetch|networkerror|network request failed|load failed|fetch failed|err_connection|NETWORK_UNREACHABLE|NETWORK_ERROR|ENDPOINT_TIMEOUT|timeouterror|aborterror/i;
+
+/** Whether a failure means the server was not reached, as opposed to a refusal it answered. */
+export function isNoAnswer(failure: BackendError | string | null | undefined): boolean {
+  if (failure === null || failure === undefined) return false;
+  const text = typeof failure === 'string' ? failure : `${errorMessage(failure)} ${errorCode(failure)}`;
+  return NO_ANSWER.test(text);
+}

@@ -59,7 +59,7 @@ describe('pushOutboxPass', () => {
     );
     acceptAll();
     const result = await pushOutboxPass(deps(), false);
-    expect(result).toEqual({ flushed: 2, remaining: 0, permanentFailed: 0, state: 'synced' });
+    expect(result).toEqual({ flushed: 2, remaining: 0, permanentFailed: 0, state: 'synced', reached: true });
     expect(server.calls.map((call) => call.args)).toEqual([
       {
         p_mutation_id: first!.id,
@@ -274,6 +274,24 @@ describe('pushOutboxPass', () => {
     await pushOutboxPass(deps(), false, { forceRetryAll: true });
     expect(sentIds()).toEqual(['later']);
   });
+
+  it.each([
+    ['a refused connection', { message: 'TypeError: Failed to fetch' }, false],
+    ['a timed-out attempt', { message: 'TimeoutError: ENDPOINT_TIMEOUT' }, false],
+    ['a refusal the server answered', { message: 'CURRENCY_MISMATCH', code: 'P0001' }, true],
+    ['a database conflict', { message: 'could not serialize', code: '40001' }, true],
+  ])('tells whether the server answered after %s', async (_name, error, reached) => {
+    await store(outboxEntry({ entityType: 'expense', entityId: 'e1' }));
+    server.onRpc(APPLY_MUTATION, () => ({ data: null, error }));
+    const result = await pushOutboxPass(deps(), false);
+    expect(result.reached).toBe(reached);
+    expect(result.remaining).toBe(1);
+  });
+
+  it('says nothing about the server when nothing was tried', async () => {
+    const result = await pushOutboxPass(deps(), false);
+    expect(result).not.toHaveProperty('reached');
+  });
 });
 
 describe('createPushCoordinator', () => {
@@ -296,6 +314,23 @@ describe('createPushCoordinator', () => {
     expect(passes).toEqual([false, true]);
     expect(results.every((result) => result === results[0])).toBe(true);
     expect(results[0]?.flushed).toBe(2);
+  });
+
+  it('counts the server as reached when any merged pass had an answer', async () => {
+    let release: () => void = () => undefined;
+    let pass = 0;
+    const coordinator = createPushCoordinator(async () => {
+      pass += 1;
+      if (pass === 1) {
+        await new Promise<void>((resolve) => (release = resolve));
+        return { flushed: 1, remaining: 0, permanentFailed: 0, state: 'synced', reached: true };
+      }
+      return { flushed: 0, remaining: 0, permanentFailed: 0, state: 'synced' };
+    });
+    const first = coordinator.pushOutbox(false);
+    void coordinator.pushOutbox(false);
+    release();
+    expect((await first).reached).toBe(true);
   });
 
   it('stops waiting for a push that never ends once the limit passes', async () => {

@@ -6,7 +6,14 @@ import type { Row, SyncBackend } from './backendPort';
 import { setEntitySyncState } from './entitySyncState';
 import { dependsOnHeldBack, emptyHeldBack, entryCustomer, holdBack } from './holdBack';
 import { parsePayload } from './payloadFields';
-import { backoffMs, classifyPushError, errorCode, errorMessage, type BackendError } from './pushErrors';
+import {
+  backoffMs,
+  classifyPushError,
+  errorCode,
+  errorMessage,
+  isNoAnswer,
+  type BackendError,
+} from './pushErrors';
 import { syncedTables } from './outboxKinds';
 import { markSending } from './sendingNow';
 
@@ -27,6 +34,9 @@ export interface PushResult {
   remaining: number;
   permanentFailed: number;
   state: SyncState;
+  /** True when the server answered some entry (accepting or refusing it), false when every
+   * entry tried got no answer at all; absent when nothing was tried. */
+  reached?: boolean;
 }
 
 export interface PushDeps {
@@ -109,6 +119,7 @@ export async function pushOutboxPass(
   const retryAll = options.forceRetryAll === true;
   const flushedCompanies = new Set<string>();
   let flushed = 0;
+  let reached: boolean | undefined;
 
   for (const entry of entries) {
     if (!supportViewActive && entry.actorUserId && entry.actorUserId !== signedInUser) continue;
@@ -144,6 +155,8 @@ export async function pushOutboxPass(
     markSending(entry.id);
     try {
       const outcome = await send(backend, entry, payload);
+      const answered = outcome.ok || !(outcome.thrown || isNoAnswer(outcome.error));
+      reached = reached === true || answered;
       if (outcome.ok) {
         const number =
           entry.entityType === 'invoice' ? await acceptedInvoiceNumber(backend, entry, outcome.data) : 0;
@@ -207,5 +220,5 @@ export async function pushOutboxPass(
 
   const summary = await summarizeOutbox(db);
   for (const companyId of flushedCompanies) deps.announceDataUpdated(companyId);
-  return { flushed, ...summary };
+  return { flushed, ...summary, ...(reached === undefined ? {} : { reached }) };
 }

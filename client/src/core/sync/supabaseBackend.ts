@@ -10,6 +10,8 @@ interface Query extends PromiseLike<Answer<unknown>> {
   order: (column: string, options: { ascending: boolean }) => Query;
   range: (from: number, to: number) => Query;
   limit: (count: number) => Query;
+  /** The client's own repeats of a failed read, on by default. */
+  retry?: (enabled: boolean) => Query;
 }
 
 function applyQuery(builder: Query, query: SelectQuery): Query {
@@ -44,7 +46,10 @@ export function supabaseBackend(
   return {
     select: async (table, query) => {
       const builder = client.from(table).select(query.columns) as unknown as Query;
-      const answer = await applyQuery(builder, query);
+      // The failover fetch tries every endpoint and the sync runs again within seconds; the
+      // client's own repeats would only keep a driver waiting ten seconds for "no answer".
+      const once = builder.retry ? builder.retry(false) : builder;
+      const answer = await applyQuery(once, query);
       return { data: Array.isArray(answer.data) ? (answer.data as Row[]) : null, error: answer.error };
     },
     rpc: async (name, args) => {

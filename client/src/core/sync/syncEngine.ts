@@ -11,6 +11,12 @@ import { pullOnce } from './pullOnce';
 import { createPushCoordinator } from './pushCoordinator';
 import { pushOutboxPass } from './pushPass';
 import { createGpsUploader } from './uploadGpsBuffer';
+import {
+  amendInvoiceOnServer,
+  voidInvoiceOnServer,
+  type AmendInvoiceRequest,
+  type VoidInvoiceRequest,
+} from './invoiceCorrections';
 
 export interface SyncEngineDeps {
   db: ZelvoraDatabase;
@@ -41,6 +47,10 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     ),
   );
   const uploadGpsBuffer = createGpsUploader({ db, backend, isBrowserOnline });
+  const corrections = {
+    backend,
+    pullIncremental: (companyId: string) => pullCompany(companyId, { incremental: true }),
+  };
 
   return {
     pushOutbox,
@@ -61,6 +71,8 @@ export function createSyncEngine(deps: SyncEngineDeps) {
       markNotificationRead({ db, backend, isOnline: () => online }, id),
     markAllNotificationsRead: (companyId: string, online: boolean) =>
       markAllNotificationsRead({ db, backend, isOnline: () => online }, companyId),
+    amendInvoice: (request: AmendInvoiceRequest) => amendInvoiceOnServer(corrections, request),
+    voidInvoice: (request: VoidInvoiceRequest) => voidInvoiceOnServer(corrections, request),
   };
 }
 

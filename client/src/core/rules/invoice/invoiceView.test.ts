@@ -35,6 +35,18 @@ function invoice(overrides: Partial<Invoice> = {}): Invoice {
 }
 
 describe('toInvoiceView', () => {
+  it.each([
+    ['an unsent invoice', { invoiceCode: 'D7F-1040', syncState: 'offline_saved' as const }, 'D7F-1040', true],
+    ['one the server numbered again', { invoiceNumber: 1046, invoiceCode: 'D7F-1040' }, 'D7F-1040', false],
+    ['one written before codes existed', { driverId: 'user-4a' }, 'D4A-1001', false],
+  ])(
+    'carries the stable code and whether the number is provisional for %s',
+    (_name, change, code, provisional) => {
+      const view = toInvoiceView(invoice(change));
+      expect([view.invoiceCode, view.numberProvisional]).toEqual([code, provisional]);
+    },
+  );
+
   it('recomputes every line and total from the line fields', () => {
     const view = toInvoiceView(
       invoice({

@@ -6,6 +6,7 @@ import type { Currency, Invoice, InvoiceLine, InvoiceReturn, SaleUnit } from '..
 import { currencyOf, unitLabel } from '../numberFigures';
 import { returnLineTotal, saleLineTotal } from './pricing';
 import { balancesAfter, computeInvoiceTotals } from './totals';
+import { invoiceCode as deviceInvoiceCode } from './numbering';
 
 interface ViewLine {
   productName: string;
@@ -24,6 +25,10 @@ export type InvoiceViewReturn = ViewLine;
 export interface InvoiceView {
   invoiceNumber: number;
   displayCode: string;
+  /** The reference written on the device ("D7F-1040"); it stays when the server numbers it. */
+  invoiceCode: string;
+  /** The number is the device's own until the server has taken the invoice and numbered it. */
+  numberProvisional: boolean;
   createdAt: string;
   customerName: string;
   driverName: string;
@@ -78,6 +83,9 @@ export function toInvoiceView(invoice: Invoice): InvoiceView {
   return {
     invoiceNumber: whole(invoice.invoiceNumber),
     displayCode: `#${whole(invoice.invoiceNumber)}`,
+    invoiceCode:
+      invoice.invoiceCode?.trim() || deviceInvoiceCode(invoice.driverId, whole(invoice.invoiceNumber)),
+    numberProvisional: invoice.syncState !== 'synced',
     createdAt: invoice.createdAt,
     customerName: invoice.customerName,
     driverName: invoice.driverName,

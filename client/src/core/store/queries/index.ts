@@ -4,3 +4,4 @@ export * from './customers';
 export * from './device';
 export * from './driverDay';
 export * from './records';
+export * from './manager';

@@ -154,4 +154,38 @@ describe('CashboxTab', () => {
     });
     await waitFor(() => expect(screen.getByText('صافي الصندوق ($)')).toBeTruthy());
   });
+
+  it('reopens for money taken after a standing handover and hands over exactly that remainder', async () => {
+    const fake = await seed();
+    await db.settlements.put({
+      ...settled('s-approved', 'approved', '2025-03-01T07:00:00.000Z'),
+      companyId: 'company-1',
+      driverId: 'drv',
+      dateStr: '2025-03-01',
+      handedSyp: 0,
+    });
+    await db.invoices.put(sale(30_000, { id: 'i-late', ...TODAY, createdAt: '2025-03-01T08:00:00.000Z' }));
+    render(
+      <AppProvider services={fake.services}>
+        <CashboxTab />
+      </AppProvider>,
+    );
+    const remainder = await within(closeSection()).findByLabelText('مبالغ بعد التسليم');
+    expect(remainder.textContent).toContain('30,000');
+    expect(within(closeSection()).getByText(/تم تسليم/)).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'مصروف' })).toBeTruthy();
+
+    await swipe('تسليم الصندوق المطابق');
+    const settlements = await storedSettlements(2);
+    expect(settlements.find((row) => row.id !== 's-approved')).toMatchObject({
+      expectedSyp: 30_000,
+      handedSyp: 30_000,
+      varianceSyp: 0,
+      status: 'pending_manager',
+    });
+    expect((await db.settlements.get('s-approved'))?.status).toBe('approved');
+    await waitFor(() => expect(within(closeSection()).getByText('بانتظار الاعتماد')).toBeTruthy());
+    expect(within(closeSection()).queryByLabelText('مبالغ بعد التسليم')).toBeNull();
+    expect(screen.getByText('مقفل بعد التسليم')).toBeTruthy();
+  });
 });

@@ -1,7 +1,7 @@
 // The driver's cash box for the business day: what should be in hand, the expenses, the handover
 // and what the manager made of it.
 import { Lock, Plus } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { businessDateOf, type Currency, type Settlement } from '../../../core/store';
 import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
@@ -11,10 +11,13 @@ import { InvoiceReceipt } from '../receipt/InvoiceReceipt';
 import { cashboxText as t, SETTLEMENT_BADGES } from './cashboxTexts';
 import {
   computeDayFigures,
+  documentsAfter,
   hasDayActivity,
   hasUsdFigures,
   isDayOpen,
+  isSupplementaryOpen,
   pickTodaySettlement,
+  settlementWindowStart,
   type JustSubmitted,
 } from '../../../core/rules/dayFigures';
 import { dayMovements } from './dayMovements';
@@ -54,7 +57,13 @@ function NetCard(props: {
   );
 }
 
-export function CashboxTab({ footer }: { footer?: ReactNode }) {
+export interface CashboxTabProps {
+  footer?: ReactNode;
+  /** Back closes the tab's receipt or expense dialog before the shell goes home. */
+  registerBack?: (handler: (() => boolean) | null) => void;
+}
+
+export function CashboxTab({ footer, registerBack }: CashboxTabProps) {
   const { effectiveUser, activeCompany, writeContext } = useApp();
   const { submitSettlement } = useCashboxActions();
   const companyId = activeCompany?.id ?? '';
@@ -68,10 +77,40 @@ export function CashboxTab({ footer }: { footer?: ReactNode }) {
   const [error, setError] = useState<string | null>(null);
 
   const figures = computeDayFigures(documents);
-  const showUsd = hasUsdFigures(figures);
   const settlement = pickTodaySettlement(settlements);
-  const open = isDayOpen(settlement, date, justSubmitted);
+  // After a handover that stands, only what came since is still to hand over.
+  const remainderDocuments = documentsAfter(documents, date, settlementWindowStart(settlements));
+  const remainder = computeDayFigures(remainderDocuments);
+  const supplementary = isSupplementaryOpen(
+    settlement,
+    hasDayActivity(remainder, remainderDocuments),
+    date,
+    justSubmitted,
+  );
+  const showUsd = hasUsdFigures(figures);
+  const open = isDayOpen(settlement, date, justSubmitted) || supplementary;
   const badge = settlement ? SETTLEMENT_BADGES[settlement.status] : null;
+
+  const back = useRef<() => boolean>(() => false);
+  useLayoutEffect(() => {
+    back.current = () => {
+      if (receiptId !== null) {
+        setReceiptId(null);
+        return true;
+      }
+      if (expenseOpen) {
+        setExpenseOpen(false);
+        return true;
+      }
+      return false;
+    };
+  });
+  const layered = receiptId !== null || expenseOpen;
+  useEffect(() => {
+    if (!registerBack) return undefined;
+    registerBack(layered ? () => back.current() : null);
+    return () => registerBack(null);
+  }, [registerBack, layered]);
 
   const { run, busy } = useBusyAction(async (input: SettlementInput) => {
     setError(null);
@@ -158,6 +197,28 @@ export function CashboxTab({ footer }: { footer?: ReactNode }) {
         ) : null}
         {!open ? (
           <p className="text-sm font-bold">{closedText()}</p>
+        ) : supplementary ? (
+          <>
+            <p className="text-sm font-bold text-ink-secondary">{closedText()}</p>
+            <div className="flex flex-col gap-2 rounded-xl bg-warn-soft p-3" role="status">
+              <p className="text-sm font-extrabold text-warn">{t.remainderTitle}</p>
+              <p className="text-sm">{t.remainderText}</p>
+              <p className="flex flex-wrap gap-x-3 text-lg font-extrabold" aria-label={t.remainderTitle}>
+                <MoneyText value={remainder.expectedSyp} cur="SYP" />
+                {remainder.expectedUsdCents !== 0 ? (
+                  <MoneyText value={remainder.expectedUsdCents} cur="USD" />
+                ) : null}
+              </p>
+            </div>
+            <HandoverForm
+              key={`${settlement?.id ?? 'none'}-${remainder.expectedSyp}-${remainder.expectedUsdCents}`}
+              figures={remainder}
+              showUsd={hasUsdFigures(remainder)}
+              busy={busy}
+              error={error}
+              onSubmit={run}
+            />
+          </>
         ) : hasDayActivity(figures, documents) ? (
           <HandoverForm
             key={`${settlement?.id ?? 'none'}-${figures.expectedSyp}-${figures.expectedUsdCents}`}

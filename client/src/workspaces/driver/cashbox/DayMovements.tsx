@@ -42,7 +42,7 @@ function Row({ movement, onOpenInvoice }: { movement: DayMovement; onOpenInvoice
       <SyncBadge syncState={record.syncState} compact />
     </>
   );
-  const rowClass = 'flex w-full items-center gap-3 py-2 text-start';
+  const rowClass = 'flex min-h-11 w-full items-center gap-3 py-2 text-start';
   if (movement.kind === 'invoice' && onOpenInvoice) {
     return (
       <button type="button" className={rowClass} onClick={() => onOpenInvoice(record.id)}>
@@ -62,7 +62,7 @@ export function DayMovements({
 }) {
   return (
     <details className="rounded-2xl border border-border-hairline bg-bg-surface p-4">
-      <summary className="cursor-pointer text-sm font-extrabold">
+      <summary className="flex min-h-11 cursor-pointer items-center gap-1 text-sm font-extrabold">
         {t.dayMovements} <span className="zv-num">({movements.length})</span>
       </summary>
       {movements.length === 0 ? (

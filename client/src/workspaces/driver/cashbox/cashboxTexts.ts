@@ -31,6 +31,8 @@ export const cashboxText = {
   handedPrefix: 'تم تسليم ',
   handedJoin: ' و ',
   sentNotVisible: 'تم إرسال تسوية صندوق اليوم بنجاح.',
+  remainderTitle: 'مبالغ بعد التسليم',
+  remainderText: 'تم تحصيل مبالغ بعد تسليم الصندوق — سلّم هذا الفرق بتسوية إضافية لليوم نفسه.',
   dayMovements: 'حركات اليوم',
   net: 'صافي:',
   voucherPrefix: 'سند قبض — ',

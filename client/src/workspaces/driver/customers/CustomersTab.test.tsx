@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { customerFromRow, db, shopRequestFromRow, userFromRow } from '../../../core/store';
 import { useApp } from '../../../app/session/AppContext';
@@ -9,6 +9,15 @@ import { fakeServices } from '../../../app/testing/fakeServices';
 import { ToastStack } from '../../../ui';
 import { collection, sale } from '../../../core/rules/testDocuments';
 import { CustomersTab } from './CustomersTab';
+
+// jsdom has no WebGL: the picker draws on a stand-in that reports where its pin comes to rest.
+vi.mock('../../../map/LazyMapView', async () => ({
+  LazyMapView: (await import('../../../map/testing/stubMapView')).StubMapView,
+}));
+
+function paste(field: HTMLElement, text: string) {
+  fireEvent.paste(field, { clipboardData: { getData: () => text } });
+}
 
 afterEach(async () => {
   cleanup();
@@ -181,17 +190,16 @@ describe('CustomersTab', () => {
     expect(within(sheet).queryByRole('button', { name: 'قبض' })).toBeNull();
   });
 
-  it('moves a shop to pasted coordinates and offers the old place back', async () => {
+  it('moves a shop to pasted coordinates on the map and offers the old place back', async () => {
     await open(await seed());
     fireEvent.click(screen.getByText('بقالية الأمل'));
     const sheet = await screen.findByRole('dialog', { name: 'بقالية الأمل' });
     fireEvent.click(within(sheet).getByRole('button', { name: 'تصحيح الموقع' }));
-    const dialog = await screen.findByRole('dialog', { name: 'تصحيح موقع المحل' });
-    fireEvent.change(within(dialog).getByLabelText('أو الصق إحداثيات أو رابط خريطة'), {
-      target: { value: '32.712345, 36.567891' },
-    });
-    fireEvent.click(within(dialog).getByRole('button', { name: 'حفظ الموقع الجديد' }));
+    const picker = await screen.findByRole('dialog', { name: 'تعديل موقع «بقالية الأمل»' });
+    paste(within(picker).getByRole('searchbox'), '32.712345, 36.567891');
+    fireEvent.click(within(picker).getByRole('button', { name: 'تأكيد الموقع هنا' }));
     await waitFor(async () => expect((await db.customers.get('c1'))?.lat).toBe(32.712345));
+    expect(screen.queryByRole('dialog', { name: 'تعديل موقع «بقالية الأمل»' })).toBeNull();
     const [entry] = await db.outbox.toArray();
     expect(entry?.entityType).toBe('update_customer_gps');
     expect(JSON.parse(entry?.payloadJson ?? '{}')).toEqual({ lat: 32.712345, lng: 36.567891, area: 'شهبا' });
@@ -199,5 +207,35 @@ describe('CustomersTab', () => {
     fireEvent.click(await screen.findByRole('button', { name: 'تراجع' }));
     await waitFor(async () => expect((await db.customers.get('c1'))?.lat).toBe(32.85));
     expect(await screen.findByText('تمت استعادة الموقع السابق للمحل')).toBeTruthy();
+  });
+
+  it('proposes a new shop placed on the map, and back steps from the details to the pin', async () => {
+    const { backHandler } = await open(await seed());
+    fireEvent.click(screen.getByRole('button', { name: /محل جديد/ }));
+    const picker = await screen.findByRole('dialog', { name: 'إضافة محل جديد' });
+    paste(within(picker).getByRole('searchbox'), '32.7089123, 36.5695456');
+    fireEvent.click(within(picker).getByRole('button', { name: 'هذا هو المحل — متابعة' }));
+    expect(within(picker).getByTestId('stub-map').dataset.interactive).toBe('false');
+    const submit = within(picker).getByRole('button', { name: 'حفظ وإرسال المحل' });
+    expect((submit as HTMLButtonElement).disabled).toBe(true);
+
+    act(() => expect(backHandler()?.()).toBe(true));
+    expect(within(picker).getByRole('button', { name: 'هذا هو المحل — متابعة' })).toBeTruthy();
+    fireEvent.click(within(picker).getByRole('button', { name: 'هذا هو المحل — متابعة' }));
+    fireEvent.change(within(picker).getByLabelText(/اسم المحل/), { target: { value: '  فرن الضيعة ' } });
+    fireEvent.change(within(picker).getByLabelText('رقم الهاتف'), { target: { value: '0944 000 111' } });
+    fireEvent.click(within(picker).getByRole('button', { name: 'حفظ وإرسال المحل' }));
+
+    expect(await screen.findByText('تم إرسال طلب إضافة «فرن الضيعة» لموافقة المدير')).toBeTruthy();
+    const request = (await db.shopRequests.toArray()).find((row) => row.name === 'فرن الضيعة');
+    expect(request).toMatchObject({
+      lat: 32.708912,
+      lng: 36.569546,
+      area: 'السويداء',
+      phone: '0944 000 111',
+      status: 'pending',
+    });
+    expect(request && 'ownerName' in request).toBe(false);
+    expect(screen.queryByRole('dialog', { name: 'إضافة محل جديد' })).toBeNull();
   });
 });

@@ -13,9 +13,8 @@ import { pendingRequestsOf, PENDING_REQUESTS_SHOWN, searchCustomers } from './cu
 import { customerText as t } from './customerTexts';
 import { COLLECTION_DISABLED_TEXT } from './errorText';
 import { mayAddShops, mayCollect, mayRelocateShops } from '../../../core/rules/permissions';
-import { RelocateDialog } from './RelocateDialog';
-import { ShopRequestDialog } from './ShopRequestDialog';
 import { VoucherDialog } from './VoucherDialog';
+import { ShopPicker } from './ShopPicker';
 
 const NO_CUSTOMERS: Customer[] = [];
 const NO_REQUESTS: ShopRequest[] = [];
@@ -23,6 +22,8 @@ const NO_REQUESTS: ShopRequest[] = [];
 export interface CustomersTabProps {
   onStartInvoice: (customerId: string) => void;
   registerBack?: (handler: (() => boolean) | null) => void;
+  /** The shell takes its own map down while the picker's map is up. */
+  onPickerOpenChange?: (open: boolean) => void;
 }
 
 type Layer =
@@ -32,7 +33,7 @@ type Layer =
   | { kind: 'request' }
   | { kind: 'receipt'; invoiceId: string };
 
-export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps) {
+export function CustomersTab({ onStartInvoice, registerBack, onPickerOpenChange }: CustomersTabProps) {
   const { effectiveUser, activeCompany, notify } = useApp();
   const companyId = activeCompany?.id ?? '';
   const userId = effectiveUser?.id ?? '';
@@ -49,12 +50,26 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
 
   const push = (layer: Layer) => setLayers((open) => [...open, layer]);
   const pop = useCallback(() => setLayers((open) => open.slice(0, -1)), []);
+  // A dialog closes its own layer: one that closes late must not take the sheet beneath with it.
+  const close = useCallback((layer: Layer) => setLayers((open) => open.filter((item) => item !== layer)), []);
+  // Back leaves a voucher alone while it is being saved.
+  const voucherSaving = useRef(false);
   const openVoucher = (customer: Customer) => {
     if (!canCollect) return notify(COLLECTION_DISABLED_TEXT, 'warn');
     push({ kind: 'voucher', customerId: customer.id });
   };
 
   const hasLayers = layers.length > 0;
+  // The picker steps back inside itself (details → pin) before its layer is closed.
+  const pickerBack = useRef<(() => boolean) | null>(null);
+  const registerPickerBack = useCallback((handler: (() => boolean) | null) => {
+    pickerBack.current = handler;
+  }, []);
+  const pickerOpen = layers.some((layer) => layer.kind === 'request' || layer.kind === 'relocate');
+  useEffect(() => {
+    onPickerOpenChange?.(pickerOpen);
+  }, [onPickerOpenChange, pickerOpen]);
+  useEffect(() => () => onPickerOpenChange?.(false), [onPickerOpenChange]);
   // The shell may pass a new function on every render; only a change of state re-registers.
   const registerRef = useRef(registerBack);
   useLayoutEffect(() => {
@@ -66,7 +81,8 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
     register(
       hasLayers
         ? () => {
-            pop();
+            if (voucherSaving.current) return true;
+            if (!pickerBack.current?.()) pop();
             return true;
           }
         : null,
@@ -129,17 +145,18 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
             >
               <button
                 type="button"
-                className="min-w-0 flex-1 text-start"
+                className="min-h-11 min-w-0 flex-1 text-start"
                 onClick={() => push({ kind: 'sheet', customerId: customer.id })}
               >
                 <span className="block truncate text-sm font-extrabold">{customer.name}</span>
-                <span className="block truncate text-xs text-ink-muted">{customer.area || t.noArea}</span>
-              </button>
-              {customer.balanceMinor !== 0 ? (
-                <span className="text-xs">
-                  <BalanceText balanceMinor={customer.balanceMinor} currency={customer.currency} />
+                {/* The balance under the name leaves the name the width of the row. */}
+                <span className="flex min-w-0 items-center gap-2 text-xs">
+                  <span className="truncate text-ink-muted">{customer.area || t.noArea}</span>
+                  {customer.balanceMinor !== 0 ? (
+                    <BalanceText balanceMinor={customer.balanceMinor} currency={customer.currency} />
+                  ) : null}
                 </span>
-              ) : null}
+              </button>
               {canCollect && customer.balanceMinor > 0 ? (
                 <Button
                   variant="ghost"
@@ -148,6 +165,7 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
                   onClick={() => openVoucher(customer)}
                 >
                   <HandCoins className="h-4 w-4" aria-hidden="true" />
+                  {t.collect}
                 </Button>
               ) : null}
               <Button variant="secondary" size="sm" onClick={() => onStartInvoice(customer.id)}>
@@ -167,16 +185,33 @@ export function CustomersTab({ onStartInvoice, registerBack }: CustomersTabProps
         const customer = layer.kind === 'request' ? undefined : byId(layer.customerId);
         if (layer.kind === 'request') {
           return (
-            <ShopRequestDialog
-              key={key}
-              defaultCurrency={activeCompany?.defaultCurrency ?? 'SYP'}
-              onClose={pop}
-            />
+            <ShopPicker key={key} customers={customers} onClose={pop} registerBack={registerPickerBack} />
           );
         }
         if (!customer) return null;
-        if (layer.kind === 'voucher') return <VoucherDialog key={key} customer={customer} onClose={pop} />;
-        if (layer.kind === 'relocate') return <RelocateDialog key={key} customer={customer} onClose={pop} />;
+        if (layer.kind === 'voucher') {
+          return (
+            <VoucherDialog
+              key={key}
+              customer={customer}
+              onClose={() => close(layer)}
+              onSavingChange={(saving) => {
+                voucherSaving.current = saving;
+              }}
+            />
+          );
+        }
+        if (layer.kind === 'relocate') {
+          return (
+            <ShopPicker
+              key={key}
+              customers={customers}
+              moving={customer}
+              onClose={pop}
+              registerBack={registerPickerBack}
+            />
+          );
+        }
         return (
           <CustomerSheet
             key={key}

@@ -1,5 +1,5 @@
 // Cash taken against a shop's balance; the amount may exceed what is owed.
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { Customer } from '../../../core/store';
 import { Button, Field, Modal, useBusyAction } from '../../../ui';
 import { formatMoneyInput, parseMoneyInput } from '../../../core/rules/invoice';
@@ -11,9 +11,11 @@ import { useCustomerActions } from './useCustomerActions';
 export interface VoucherDialogProps {
   customer: Customer;
   onClose: () => void;
+  /** Told when saving starts and ends, so that back does not close the dialog meanwhile. */
+  onSavingChange?: (saving: boolean) => void;
 }
 
-export function VoucherDialog({ customer, onClose }: VoucherDialogProps) {
+export function VoucherDialog({ customer, onClose, onSavingChange }: VoucherDialogProps) {
   const { recordVoucher } = useCustomerActions();
   const owed = customer.balanceMinor > 0 ? customer.balanceMinor : 0;
   const [amount, setAmount] = useState(formatMoneyInput(owed, customer.currency));
@@ -30,6 +32,10 @@ export function VoucherDialog({ customer, onClose }: VoucherDialogProps) {
       setError(errorText(failure, t.voucherFailed));
     }
   });
+  useEffect(() => {
+    onSavingChange?.(busy);
+    return () => onSavingChange?.(false);
+  }, [busy, onSavingChange]);
 
   return (
     <Modal title={t.voucherTitle} subtitle={customer.name} onClose={onClose} preventClose={busy}>

@@ -35,28 +35,8 @@ export const customerText = {
   voucherAmountInvalid: 'يرجى إدخال مبلغ مقبوض صحيح أكبر من صفر',
   voucherFailed: 'تعذّر حفظ سند القبض حالياً، يرجى المحاولة مجدداً.',
 
-  requestTitle: 'طلب إضافة محل جديد',
-  requestSubtitle: 'يُرسل الطلب لموافقة المدير قبل ظهور المحل في القائمة',
-  shopName: 'اسم المحل',
-  shopNameRequired: 'يرجى إدخال اسم المحل',
-  area: 'المنطقة',
   defaultArea: 'السويداء',
-  currency: 'عملة الحساب',
-  note: 'ملاحظة (اختياري)',
-  requestSubmit: 'إرسال الطلب للمدير',
   requestFailed: 'تعذّر إرسال طلب المحل حالياً، يرجى المحاولة مجدداً.',
-
-  position: 'موقع المحل',
-  useDevicePosition: 'موقعي الحالي',
-  locating: 'جارٍ تحديد الموقع...',
-  pasteCoordinates: 'أو الصق إحداثيات أو رابط خريطة',
-  pasteInvalid: 'لم نتعرف على إحداثيات صالحة في النص الملصق',
-  noPosition: 'لم يُحدَّد موقع بعد',
-  locationDenied: 'تم رفض إذن الموقع — فعّله من إعدادات المتصفح',
-  locationUnavailable: 'تعذّر تحديد الموقع حالياً — حاول مجدداً في مكان مكشوف',
-  relocateTitle: 'تصحيح موقع المحل',
-  relocateSave: 'حفظ الموقع الجديد',
-  relocateNeedsPosition: 'حدّد الموقع الجديد أولاً',
   relocateFailed: 'تعذّر تحديث موقع المحل حالياً، يرجى المحاولة مجدداً.',
 } as const;
 

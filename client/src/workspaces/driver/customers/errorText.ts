@@ -1,7 +1,7 @@
 // The sentence a dialog shows for a failed action: a known refusal in Arabic, a readable message
 // as it is, and the dialog's own fallback for bare codes and unknown failures.
 import { READ_ONLY_MESSAGE } from '../../../app/session/supportView';
-import { READ_ONLY_IMPERSONATION } from '../../../core/actions/writeContext';
+import { READ_ONLY } from '../../../core/actions/writeContext';
 import {
   ADD_SHOP_NOT_ALLOWED,
   COLLECTION_NOT_ALLOWED,
@@ -13,7 +13,7 @@ export const ADD_SHOP_DISABLED_TEXT = 'صلاحية إضافة المحلات غ
 export const RELOCATE_DISABLED_TEXT = 'صلاحية تعديل مواقع المحلات غير مفعّلة لهذا الحساب.';
 
 const KNOWN: Record<string, string> = {
-  [READ_ONLY_IMPERSONATION]: READ_ONLY_MESSAGE,
+  [READ_ONLY]: READ_ONLY_MESSAGE,
   [COLLECTION_NOT_ALLOWED]: COLLECTION_DISABLED_TEXT,
   [ADD_SHOP_NOT_ALLOWED]: ADD_SHOP_DISABLED_TEXT,
   [RELOCATE_NOT_ALLOWED]: RELOCATE_DISABLED_TEXT,

@@ -2,7 +2,7 @@
 // A refusal throws its code; the screens turn it into a sentence.
 import { useCallback } from 'react';
 import { useApp } from '../../../app/session/AppContext';
-import { READ_ONLY_IMPERSONATION } from '../../../core/actions/writeContext';
+import { READ_ONLY } from '../../../core/actions/writeContext';
 import {
   createQuickCustomer,
   customerAddedText,
@@ -69,7 +69,7 @@ export function useCustomerActions() {
                 () => notify(GPS_RESTORED_TEXT, 'info'),
                 (failure: unknown) => {
                   // The read-only refusal has told the user already.
-                  if (failure instanceof Error && failure.message === READ_ONLY_IMPERSONATION) return;
+                  if (failure instanceof Error && failure.message === READ_ONLY) return;
                   notify(errorText(failure, customerText.relocateFailed), 'danger');
                 },
               );

@@ -1,7 +1,7 @@
 // The payment of the composed invoice under the customer's credit limit: cash in full, on
 // credit, or a typed part, with a note; it saves once and cannot be closed while saving.
 import { Pencil, Trash2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { Currency } from '../../../core/store';
 import { Button, Field, Modal, MoneyText, QuantityText } from '../../../ui';
 import { formatMoney } from '../../../core/store';
@@ -51,6 +51,11 @@ export function CheckoutSheet(props: CheckoutSheetProps) {
   const reading = parseMoneyInput(amountText, currency);
   const shortfall = reading.valid ? typedShortfall(input, situation, reading.minor) : null;
   const cartEmpty = cart.lines.length === 0 && cart.returns.length === 0;
+  // The panel opens below the pay buttons, often past the bottom of a phone's screen.
+  const panelRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (panelOpen) panelRef.current?.scrollIntoView?.({ block: 'nearest', behavior: 'smooth' });
+  }, [panelOpen]);
 
   useEffect(() => {
     if (cartEmpty && !saving) onClose();
@@ -94,20 +99,28 @@ export function CheckoutSheet(props: CheckoutSheetProps) {
               ref: { kind: 'sale' as const, id: line.id },
               line,
               total: line.lineTotalMinor,
+              bonus: line.isBonusFree,
             })),
             ...cart.returns.map((line) => ({
               ref: { kind: 'return' as const, id: line.id },
               line,
               total: -line.lineTotalMinor,
+              bonus: false,
             })),
-          ].map(({ ref, line, total }) => (
+          ].map(({ ref, line, total, bonus }) => (
             <li key={ref.id} className="flex items-center gap-2 text-sm">
               <span className="min-w-0 flex-1 truncate">
                 {ref.kind === 'return' ? `${posText.returnTag} ` : ''}
                 {line.productName} ·{' '}
                 <QuantityText unit={line.unit} quantity={line.quantity} quantityMilli={line.quantityMilli} />
               </span>
-              <MoneyText value={total} cur={currency} />
+              {bonus ? (
+                <span className="shrink-0 font-bold text-brand-deep">
+                  {posText.bonusTag} {posText.free}
+                </span>
+              ) : (
+                <MoneyText value={total} cur={currency} />
+              )}
               <button
                 type="button"
                 aria-label={`تعديل ${line.productName}`}
@@ -191,7 +204,10 @@ export function CheckoutSheet(props: CheckoutSheetProps) {
           {netMinor > 0 ? posText.partialPanel : posText.notePanel}
         </Button>
         {panelOpen ? (
-          <div className="flex flex-col gap-3 rounded-2xl border border-border-hairline p-3">
+          <div
+            ref={panelRef}
+            className="flex scroll-mb-4 flex-col gap-3 rounded-2xl border border-border-hairline p-3"
+          >
             {netMinor > 0 ? (
               <>
                 <Field

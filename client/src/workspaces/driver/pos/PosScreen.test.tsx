@@ -139,7 +139,7 @@ describe('composing lines', () => {
     expect(invoice.invoiceCode).toBe('D7F-1001');
     expect((await db.products.get('p-tea'))?.warehouseBasePieces).toBe(192);
     expect(await db.posDrafts.count()).toBe(0);
-    await screen.findByText('فاتورة #1001');
+    await screen.findByText('فاتورة #1001 · D7F-1001 (رقم مؤقت)');
     expect(onCommitted).toHaveBeenCalledWith(expect.objectContaining({ id: invoice.id }));
   });
 
@@ -469,5 +469,102 @@ describe('repeating the last order', () => {
     await open(fake, { repeatLastOrder: true });
     await waitFor(() => expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('3'));
     expect(netShown()).toContain('72,000');
+  });
+});
+
+/** Waits for the draft to hold what the screen shows, so no late write outlives the test. */
+async function draftHolds(...parts: string[]) {
+  await waitFor(async () => {
+    const draft = (await db.posDrafts.toArray())[0]?.payloadJson ?? '';
+    for (const part of parts) expect(draft).toContain(part);
+  });
+}
+
+describe('checking the cart', () => {
+  it('gathers the chosen lines in one view where they can still be changed', async () => {
+    await open(await seed());
+    click('+ شاي');
+    click(/^رز/);
+    fireEvent.change(within(dialog()).getByLabelText('الوزن (كغ)'), { target: { value: '2' } });
+    click(/إضافة للفاتورة/);
+    await waitFor(() => expect(netShown()).toContain('38,500'));
+    const list = () => screen.getByRole('list', { name: '' });
+    fireEvent.click(screen.getByRole('button', { name: /السلة/ }));
+    expect(screen.getByRole('button', { name: /السلة/ }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByRole('button', { name: /السلة/ }).textContent).toContain('(2)');
+    expect(
+      within(list())
+        .getAllByRole('listitem')
+        .map((item) => item.textContent?.split(' ')[0]),
+    ).toEqual([expect.stringContaining('شاي'), expect.stringContaining('رز')]);
+    click('+ شاي');
+    expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('2');
+    await draftHolds('"quantity":2', '"quantityMilli":2000');
+  });
+
+  it('empties the cart with an undo that brings every line back', async () => {
+    const { app } = await open(await seed());
+    click('+ شاي');
+    click('+ شاي');
+    const before = netShown();
+    await checkout();
+    fireEvent.click(within(dialog()).getByRole('button', { name: 'إفراغ' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(netShown()).toBe('0 ل.س');
+    const toast = app().toasts.find((item) => item.message === 'تم إفراغ الفاتورة');
+    expect(toast?.actionLabel).toBe('تراجع');
+    act(() => app().runToastAction(toast?.id ?? ''));
+    await waitFor(() => expect(netShown()).toBe(before));
+    expect(screen.getByRole('button', { name: 'الكمية شاي' }).textContent).toBe('2');
+    await draftHolds('"quantity":2');
+  });
+
+  it('names a bonus line as free instead of showing a zero amount', async () => {
+    await open(await seed());
+    click(/^شاي/);
+    click('كرتونة · 24,000 ل.س');
+    fireEvent.click(within(dialog()).getByRole('switch', { name: 'بونص مجاني' }));
+    click(/إضافة للفاتورة/);
+    await screen.findByRole('button', { name: /\(بونص\)/ });
+    await checkout();
+    const row = within(dialog()).getAllByRole('listitem')[0] as HTMLElement;
+    expect(row.textContent).toContain('(بونص)');
+    expect(row.textContent).toContain('مجاناً');
+    expect(row.textContent).not.toContain('ل.س');
+    await draftHolds('"isBonusFree":true');
+  });
+
+  it('brings the partial-payment panel into view when it opens', async () => {
+    const scrolled: Element[] = [];
+    Element.prototype.scrollIntoView = function scrollIntoView(this: Element) {
+      scrolled.push(this);
+    };
+    try {
+      await open(await seed());
+      click('+ شاي');
+      await checkout();
+      fireEvent.click(within(dialog()).getByRole('button', { name: 'دفعة جزئية / ملاحظة' }));
+      const field = await within(dialog()).findByLabelText('المبلغ المدفوع');
+      expect(scrolled.some((element) => element.contains(field))).toBe(true);
+      await draftHolds('"quantity":1');
+    } finally {
+      Reflect.deleteProperty(Element.prototype, 'scrollIntoView');
+    }
+  });
+});
+
+describe('the saved invoice', () => {
+  it('shows the stable code with a provisional number, then the number the server gives', async () => {
+    await open(await seed());
+    click('+ شاي');
+    await checkout();
+    fireEvent.click(within(dialog()).getByRole('button', { name: /نقداً بالكامل/ }));
+    const invoice = await storedInvoice();
+    const saved = await screen.findByText(/تم الحفظ/);
+    const card = saved.parentElement as HTMLElement;
+    expect(card.textContent).toContain(`#${invoice.invoiceNumber} · D7F-${invoice.invoiceNumber} (رقم مؤقت)`);
+    await act(() => db.invoices.update(invoice.id, { invoiceNumber: 1046, syncState: 'synced' }));
+    await waitFor(() => expect(card.textContent).toContain(`#1046 · D7F-${invoice.invoiceNumber}`));
+    expect(card.textContent).not.toContain('رقم مؤقت');
   });
 });

@@ -1,10 +1,10 @@
 // The sale screen for one customer: the catalogue with quick steppers, the cart with its draft,
 // the line editor and the checkout, then the saved state of the stored invoice.
-import { ArrowRight, CheckCircle2, Repeat } from 'lucide-react';
+import { ArrowRight, CheckCircle2, Repeat, ShoppingCart } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import type { Invoice, InvoiceLine, InvoiceReturn, Product, ProductGroup } from '../../../core/store';
 import { useApp } from '../../../app/session/AppContext';
-import { READ_ONLY_IMPERSONATION } from '../../../core/actions/writeContext';
+import { READ_ONLY } from '../../../core/actions/writeContext';
 import { READ_ONLY_MESSAGE } from '../../../app/session/supportView';
 import { useStore } from '../../../app/query/StoreContext';
 import { useQuery } from '../../../app/query/useQuery';
@@ -14,8 +14,10 @@ import {
   companyProducts,
   customerById,
   customerInvoices,
+  invoiceById,
 } from '../../../core/store/queries';
 import { invoiceSavedText } from '../../../core/rules/invoice/numbering';
+import { uiText } from '../../../ui/texts';
 import { Badge, Button, EmptyState, MoneyText, useBusyAction } from '../../../ui';
 import {
   checkStockShortages,
@@ -58,7 +60,7 @@ type EditorTarget = { product: Product; editing: EditedLine | null };
 /** The sentence a driver reads for a refused commit. */
 function commitErrorText(error: unknown): string {
   const code = error instanceof Error ? error.message : '';
-  if (code === READ_ONLY_IMPERSONATION) return READ_ONLY_MESSAGE;
+  if (code === READ_ONLY) return READ_ONLY_MESSAGE;
   return invoiceLimitText(code) ?? posText.commitFailed;
 }
 
@@ -70,7 +72,9 @@ export function PosScreen({
   registerBack,
 }: PosScreenProps) {
   const app = useApp();
-  const { effectiveUser: user, activeCompany: company, notify, writeContext, runWrite, isOnline } = app;
+  const { effectiveUser: user, activeCompany: company, notify, writeContext, runWrite } = app;
+  // Saying the sale is being sent is true only while the server answers.
+  const sending = app.isOnline && !app.serverUnreachable;
   const db = useStore();
   const now = useCallback(() => writeContext().now(), [writeContext]);
   const companyId = company?.id ?? '';
@@ -136,11 +140,22 @@ export function PosScreen({
 
   const [query, setQuery] = useState('');
   const [groupId, setGroupId] = useState(ALL_GROUPS);
+  // The chosen lines gathered in one list, instead of scattered over the catalogue.
+  const [cartOnly, setCartOnly] = useState(false);
   const search = useProductSearch(activeProducts, groupId, query);
+  const cartProducts = useMemo(() => {
+    const ids = [...new Set([...cart.lines, ...cart.returns].map((line) => line.productId))];
+    return ids.flatMap((id) => {
+      const product = productsById.get(id);
+      return product ? [product] : [];
+    });
+  }, [cart, productsById]);
 
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [checkoutOpen, setCheckoutOpen] = useState(false);
   const [saved, setSaved] = useState<Invoice | null>(null);
+  // The stored record, live: the server's number replaces the device's own once it is sent.
+  const savedRecord = useQuery(invoiceById, saved?.id ?? '') ?? saved;
 
   const totals = useMemo(
     () =>
@@ -177,7 +192,7 @@ export function PosScreen({
         paidMinor,
         ...(cart.notes.trim() === '' ? {} : { notes: cart.notes.trim() }),
       });
-      notify(invoiceSavedText(invoice.invoiceNumber, isOnline), isOnline ? 'success' : 'info');
+      notify(invoiceSavedText(invoice.invoiceNumber, sending), sending ? 'success' : 'info');
       setCheckoutOpen(false);
       setSaved(invoice);
       onCommitted(invoice);
@@ -247,13 +262,17 @@ export function PosScreen({
     };
   }, [notify, setCart]);
 
-  if (saved !== null) {
+  if (savedRecord !== null) {
+    const view = toInvoiceView(savedRecord);
     return (
-      <section className="flex flex-col gap-4 p-4" aria-label={saved.customerName}>
+      <section className="flex flex-col gap-4 p-4" aria-label={savedRecord.customerName}>
         <EmptyState
           icon={<CheckCircle2 className="h-8 w-8" />}
-          title={`${saved.customerName} · ${posText.saved}`}
-          description={`${posText.invoicePrefix}${toInvoiceView(saved).displayCode}`}
+          title={`${savedRecord.customerName} · ${posText.saved}`}
+          description={
+            `${posText.invoicePrefix}${view.displayCode} · ${view.invoiceCode}` +
+            (view.numberProvisional ? ` (${uiText.invoice.provisionalNumber})` : '')
+          }
           action={<Button onClick={onClose}>{posText.backToRoute}</Button>}
         />
       </section>
@@ -281,6 +300,12 @@ export function PosScreen({
           : { kind: 'return', line: line as InvoiceReturn },
     };
   };
+  const emptyCart = () => {
+    const before = cart;
+    setCart({ lines: [], returns: [], notes: '' });
+    setCartOnly(false);
+    notify(posText.cartEmptied, 'info', { label: posText.undo, onAction: () => setCart(before) });
+  };
   const repeatFromButton = () => {
     const outcome = repeatLastOrder(lastOrder ?? null, context);
     if (outcome.kind === 'nothing') return;
@@ -290,7 +315,7 @@ export function PosScreen({
   };
 
   return (
-    <section className="flex min-h-full flex-col" aria-label={customer.name}>
+    <section className="flex min-h-dvh flex-col" aria-label={customer.name}>
       <header className="sticky top-0 z-10 flex items-center gap-3 border-b border-border-hairline bg-bg-elevated px-4 py-3">
         <Button variant="ghost" size="sm" onClick={leave}>
           <ArrowRight className="h-4 w-4" aria-hidden="true" />
@@ -331,10 +356,37 @@ export function PosScreen({
           onChange={(event) => {
             setQuery(event.target.value);
             setGroupId(ALL_GROUPS);
+            setCartOnly(false);
           }}
           className="min-h-12 rounded-2xl border border-border-hairline bg-bg-surface px-4"
         />
-        {chips.length > 0 && !searching ? (
+        <Button
+          variant={cartOnly ? 'primary' : 'outline'}
+          size="sm"
+          aria-pressed={cartOnly}
+          onClick={() => setCartOnly(!cartOnly)}
+          className="self-start"
+        >
+          <ShoppingCart className="h-4 w-4" aria-hidden="true" />
+          {posText.cartView}
+          <span className="zv-num">({cart.lines.length + cart.returns.length})</span>
+        </Button>
+        {cartOnly ? (
+          cartProducts.length === 0 ? (
+            <EmptyState title={posText.cartViewEmpty} />
+          ) : (
+            <ProductList
+              key="cart"
+              products={cartProducts}
+              currency={currency}
+              rate={rate}
+              lines={cart.lines}
+              returns={cart.returns}
+              actions={actions}
+            />
+          )
+        ) : null}
+        {cartOnly ? null : chips.length > 0 && !searching ? (
           <div className="flex gap-2 overflow-x-auto" role="group">
             {[{ id: ALL_GROUPS, name: posText.allGroups }, ...chips].map((group) => (
               <button
@@ -349,7 +401,7 @@ export function PosScreen({
             ))}
           </div>
         ) : null}
-        {!searching && groupId === ALL_GROUPS && lastOrder ? (
+        {!cartOnly && !searching && groupId === ALL_GROUPS && lastOrder ? (
           <div className="flex flex-wrap items-center gap-2">
             <Button variant="outline" size="sm" onClick={repeatFromButton}>
               <Repeat className="h-4 w-4" aria-hidden="true" />
@@ -374,7 +426,7 @@ export function PosScreen({
             {posText.stockWarning} {shortages.map((shortage) => shortage.productName).join('، ')}
           </p>
         )}
-        {search.products.length === 0 ? (
+        {cartOnly ? null : search.products.length === 0 ? (
           search.complete ? (
             <EmptyState title={posText.noMatches} />
           ) : (
@@ -428,7 +480,7 @@ export function PosScreen({
                 : { ...current, returns: current.returns.filter((line) => line.id !== ref.id) },
             )
           }
-          onEmptyCart={() => setCart({ lines: [], returns: [], notes: '' })}
+          onEmptyCart={emptyCart}
           onNotesChange={(notes) => setCart((current) => ({ ...current, notes }))}
           onCommit={async (paid) => (await commit.run(paid)) ?? null}
           onClose={() => setCheckoutOpen(false)}

@@ -54,7 +54,7 @@ const ProductRow = memo(function ProductRow({
   const carton = lines.find(isPlainCartonLine);
   const weightLine = weightLineOf(lines);
   const chips = chipLines(lines);
-  const chipClass = 'min-h-9 rounded-full bg-bg-subtle px-3 text-xs font-bold';
+  const chipClass = 'min-h-11 rounded-full bg-bg-subtle px-3 text-xs font-bold';
 
   return (
     <li className="flex flex-col gap-2 rounded-2xl border border-border-hairline bg-bg-surface p-3">

@@ -29,4 +29,22 @@ describe('useProductSearch', () => {
     await waitFor(() => expect(result.current.complete).toBe(true));
     expect(result.current.products.map((product) => product.id)).toEqual([`p${SEARCH_SLICE * 2 + 3}`]);
   });
+
+  it('lists a name holding the typed word before names found by a slip', async () => {
+    const names = ['زبدة 200 غ', 'شامبو 400 مل', 'مياه معدنية 500 مل', 'معجون بندورة 800 غ'];
+    const list = names.map((name, index) => ({ ...tea, id: `n${index}`, name }));
+    const { result, rerender } = renderHook(({ query }) => useProductSearch(list, ALL_GROUPS, query), {
+      initialProps: { query: '800' },
+    });
+    await waitFor(() => expect(result.current.complete).toBe(true));
+    expect(result.current.products.map((product) => product.name)).toEqual([
+      'معجون بندورة 800 غ',
+      'زبدة 200 غ',
+      'شامبو 400 مل',
+      'مياه معدنية 500 مل',
+    ]);
+    rerender({ query: 'شاي' });
+    await waitFor(() => expect(result.current.complete).toBe(true));
+    expect(result.current.products.map((product) => product.name)).toEqual(['شامبو 400 مل']);
+  });
 });

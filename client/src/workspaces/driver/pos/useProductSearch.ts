@@ -1,9 +1,11 @@
 // The catalogue rows matching the group and the search text. Matching a long catalogue against
 // a typed query can take longer than a keystroke may, so a search runs in time-boxed turns,
-// shows what it has found so far between them, and is dropped as soon as the query changes.
+// shows what it has found so far between them, best fits first, and is dropped as soon as the
+// query changes.
 import { useEffect, useMemo, useState } from 'react';
 import type { Product } from '../../../core/store';
 import { ALL_GROUPS, visibleProducts } from './catalogueRows';
+import { rankByQuery } from './productRank';
 
 /** Products matched between looks at the clock. */
 export const SEARCH_SLICE = 1000;
@@ -50,7 +52,8 @@ export function useProductSearch(
       } while (next < inGroup.length && performance.now() - started < TURN_BUDGET_MS);
       const complete = next >= inGroup.length;
       if (complete || matches.length > before) {
-        setFound({ key: `${groupId}|${query}`, products: [...matches], complete });
+        const ranked = rankByQuery(matches, query, (product) => product.name);
+        setFound({ key: `${groupId}|${query}`, products: ranked, complete });
       }
       if (!complete) timer = setTimeout(turn, 0);
     };

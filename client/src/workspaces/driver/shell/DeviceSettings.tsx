@@ -3,29 +3,21 @@
 import { Settings } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { mapPacks } from '../../../core/store/queries';
-import { useStore } from '../../../app/query/StoreContext';
 import { useQuery } from '../../../app/query/useQuery';
-import { windowStorage } from '../../../app/browserStorage';
 import { isNativeWrapper } from '../../../app/nativeWrapper';
 import { SignOutButton } from '../../../app/screens/SignOutButton';
 import { useApp } from '../../../app/session/AppContext';
 import { SUPPORT_PHONE, supportChatLink } from '../../../app/supportContact';
 import { Button } from '../../../ui/Button';
-import { toggleOfflineMapPack } from './mapPackActions';
 
-export function DeviceSettings({ printer }: { printer?: ReactNode }) {
-  const { theme, toggleTheme, notify } = useApp();
-  const db = useStore();
+/** `open` unfolds it, for the header's settings sheet. */
+export function DeviceSettings({ printer, open = false }: { printer?: ReactNode; open?: boolean }) {
+  const { theme, toggleTheme, toggleOfflineMapPack } = useApp();
   const packs = useQuery(mapPacks) ?? [];
   const chat = supportChatLink();
 
-  const activate = async (packId: string) => {
-    const answer = await toggleOfflineMapPack(db, windowStorage('localStorage'), packId);
-    if (answer) notify(answer.message, answer.tone);
-  };
-
   return (
-    <details className="rounded-2xl border border-border-hairline bg-bg-surface">
+    <details open={open} className="rounded-2xl border border-border-hairline bg-bg-surface">
       <summary className="flex min-h-12 cursor-pointer items-center gap-2 px-4 text-sm font-extrabold">
         <Settings className="h-4 w-4" aria-hidden="true" />
         إعدادات الجهاز والطابعة
@@ -50,7 +42,7 @@ export function DeviceSettings({ printer }: { printer?: ReactNode }) {
               ) : pack.active ? (
                 <span className="text-xs font-bold text-brand-deep">مفعّلة</span>
               ) : (
-                <Button size="sm" variant="outline" onClick={() => void activate(pack.id)}>
+                <Button size="sm" variant="outline" onClick={() => void toggleOfflineMapPack(pack.id)}>
                   تفعيل
                 </Button>
               )}

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { customerFromRow, db, productFromRow } from '../../../core/store';
 import { mount, storeSignedIn } from '../../../app/testing/appHarness';
 import { fakeServices } from '../../../app/testing/fakeServices';
-import { MAP_MODE_KEY } from './mapPackActions';
+import { MAP_MODE_KEY } from '../../../app/session/useMapPreferences';
 
 afterEach(async () => {
   cleanup();
@@ -53,7 +53,7 @@ describe('DriverShell', () => {
   });
 
   it('activates an offline map pack and keeps the coming-soon one closed', async () => {
-    const { app } = await driverWorkspace();
+    const { app, fake } = await driverWorkspace();
     act(() => screen.getByRole('button', { name: 'الصندوق' }).click());
     act(() => screen.getByText('إعدادات الجهاز والطابعة').click());
     const activate = await screen.findByRole('button', { name: 'تفعيل' });
@@ -63,6 +63,7 @@ describe('DriverShell', () => {
     );
     expect((await db.mapPacks.get('suwayda_detailed'))?.active).toBe(true);
     expect((await db.mapPacks.get('suwayda_basic'))?.active).toBe(false);
-    expect(window.localStorage.getItem(MAP_MODE_KEY)).toBe('detailed');
+    expect(fake.services.local.getItem(MAP_MODE_KEY)).toBe('detailed');
+    expect(app().mapStyleMode).toBe('detailed');
   });
 });

@@ -1,12 +1,13 @@
 // The driver's workspace: four tabs, the overlays opened from them, and the back-button rule that
 // closes the top-most open thing before anything leaves the page.
-import { LayoutDashboard } from 'lucide-react';
+import { LayoutDashboard, Settings } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
 import { activeProductCount, customerById } from '../../../core/store/queries';
 import { useQuery } from '../../../app/query/useQuery';
 import { useApp } from '../../../app/session/AppContext';
 import { SyncStatusIndicator } from '../../../app/sync/SyncStatusIndicator';
 import { AppLogo } from '../../../ui/AppLogo';
+import { Modal } from '../../../ui/Modal';
 import { haptic } from '../../../ui/haptic';
 import { CashboxTab } from '../cashbox/CashboxTab';
 import { CustomersTab } from '../customers/CustomersTab';
@@ -14,7 +15,7 @@ import { PosScreen } from '../pos/PosScreen';
 import { InvoiceReceipt } from '../receipt/InvoiceReceipt';
 import { PrinterSettings } from '../receipt/PrinterSettings';
 import { DayCustomersList } from '../today/DayCustomersList';
-import type { Invoice } from '../../../core/store';
+import { RouteMapTab } from '../route/RouteMapTab';
 import { runBackChain, type BackStep } from './backChain';
 import { BottomTabs } from './BottomTabs';
 import { DeviceSettings } from './DeviceSettings';
@@ -24,6 +25,7 @@ import { useHistoryMarker } from './useHistoryMarker';
 export const NO_PRODUCTS_MESSAGE = 'لم تُضف مواد إلى الكتالوج بعد — اطلب من المدير إضافة المواد والأسعار.';
 
 export const DRIVER_WORKSPACE_TITLE = 'واجهة المندوب';
+const SETTINGS_TITLE = 'إعدادات الجهاز والطابعة';
 
 export type BackHandler = (() => boolean) | null;
 
@@ -36,12 +38,16 @@ export function DriverShell() {
     logoutGuardState,
     cancelLogoutGuard,
     notify,
+    impersonation,
   } = useApp();
   const companyId = activeCompany?.id ?? '';
   const [tab, setTab] = useState<DriverTabId>('home');
   const [routeVisited, setRouteVisited] = useState(false);
+  const [pickerOpen, setPickerOpen] = useState(false);
   const [composition, setComposition] = useState<{ customerId: string; repeat: boolean } | null>(null);
-  const [receipt, setReceipt] = useState<Invoice | null>(null);
+  // The receipt is read live by its id, so the server's number shows as soon as it arrives.
+  const [receipt, setReceipt] = useState<string | null>(null);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const tabBack = useRef<BackHandler>(null);
   const compositionBack = useRef<BackHandler>(null);
 
@@ -72,8 +78,10 @@ export function DriverShell() {
   // A composition for a customer who is gone is closed.
   const compositionCustomer = useQuery(customerById, composition?.customerId ?? '');
   const openComposition = composition !== null && compositionCustomer !== null ? composition : null;
+  // Cleared, not only hidden: it must not reopen if the record comes back.
+  if (composition !== null && compositionCustomer === null) setComposition(null);
 
-  const overlayOpen = logoutGuardState.open || openComposition !== null || receipt !== null;
+  const overlayOpen = logoutGuardState.open || openComposition !== null || receipt !== null || settingsOpen;
   const onBack = useCallback(() => {
     const steps: BackStep[] = [
       () => {
@@ -84,6 +92,11 @@ export function DriverShell() {
       () => {
         if (receipt === null) return false;
         setReceipt(null);
+        return true;
+      },
+      () => {
+        if (!settingsOpen) return false;
+        setSettingsOpen(false);
         return true;
       },
       () => {
@@ -99,8 +112,9 @@ export function DriverShell() {
       },
     ];
     return runBackChain(steps);
-  }, [cancelLogoutGuard, openComposition, logoutGuardState.open, receipt, tab]);
-  useHistoryMarker(overlayOpen || tab !== 'home', tab, onBack);
+  }, [cancelLogoutGuard, openComposition, logoutGuardState.open, receipt, settingsOpen, tab]);
+  // An administrator's preview leaves the browser's history alone.
+  useHistoryMarker((overlayOpen || tab !== 'home') && impersonation === null, tab, onBack);
 
   const registerTabBack = useCallback((handler: BackHandler) => {
     tabBack.current = handler;
@@ -120,10 +134,10 @@ export function DriverShell() {
           customerId={openComposition.customerId}
           repeatLastOrder={openComposition.repeat}
           onClose={finishComposition}
-          onCommitted={setReceipt}
+          onCommitted={(invoice) => setReceipt(invoice.id)}
           registerBack={registerCompositionBack}
         />
-        {receipt ? <InvoiceReceipt invoice={receipt} onClose={() => setReceipt(null)} /> : null}
+        {receipt ? <InvoiceReceipt invoiceId={receipt} onClose={() => setReceipt(null)} /> : null}
       </>
     );
   }
@@ -142,28 +156,56 @@ export function DriverShell() {
               </p>
             </div>
             {managerDrivingMode ? <ManagerButton onClick={toggleManagerDrivingMode} /> : null}
+            <button
+              type="button"
+              aria-label={SETTINGS_TITLE}
+              title={SETTINGS_TITLE}
+              onClick={() => setSettingsOpen(true)}
+              className="inline-flex h-11 w-11 shrink-0 items-center justify-center rounded-full text-ink-secondary hover:bg-bg-subtle"
+            >
+              <Settings className="h-5 w-5" aria-hidden="true" />
+            </button>
             <SyncStatusIndicator compact />
           </div>
         </header>
       )}
-      <main className="flex flex-1 flex-col p-4">
+      <main className={`flex flex-1 flex-col ${tab === 'route' ? '' : 'p-4'}`}>
         {tab === 'home' ? <DayCustomersList onStartInvoice={startInvoice} /> : null}
-        {routeVisited ? (
-          <section hidden={tab !== 'route'} aria-label="الخريطة" className="flex flex-1 flex-col gap-3">
+        {routeVisited && !pickerOpen ? (
+          // Kept mounted once visited, so the map is not rebuilt; two maps at once are avoided.
+          <section
+            hidden={tab !== 'route'}
+            aria-label="الخريطة"
+            className="relative flex flex-col"
+            style={{ height: 'calc(100dvh - 5rem)' }}
+          >
             {managerDrivingMode && openComposition === null ? (
-              <ManagerButton onClick={toggleManagerDrivingMode} />
+              <div className="zv-safe-top absolute top-3 right-3 z-30">
+                <ManagerButton onClick={toggleManagerDrivingMode} />
+              </div>
             ) : null}
-            <p className="rounded-2xl bg-bg-subtle p-4 text-sm text-ink-secondary">
-              خريطة الجولة غير متاحة في هذا الإصدار — زبائن اليوم:
-            </p>
-            <DayCustomersList onStartInvoice={startInvoice} />
+            <RouteMapTab onStartInvoice={startInvoice} />
           </section>
         ) : null}
         {tab === 'customers' ? (
-          <CustomersTab onStartInvoice={startInvoice} registerBack={registerTabBack} />
+          <CustomersTab
+            onStartInvoice={startInvoice}
+            registerBack={registerTabBack}
+            onPickerOpenChange={setPickerOpen}
+          />
         ) : null}
-        {tab === 'cashbox' ? <CashboxTab footer={<DeviceSettings printer={<PrinterSettings />} />} /> : null}
+        {tab === 'cashbox' ? (
+          <CashboxTab
+            footer={<DeviceSettings printer={<PrinterSettings />} />}
+            registerBack={registerTabBack}
+          />
+        ) : null}
       </main>
+      {settingsOpen ? (
+        <Modal title={SETTINGS_TITLE} onClose={() => setSettingsOpen(false)}>
+          <DeviceSettings printer={<PrinterSettings />} open />
+        </Modal>
+      ) : null}
       <BottomTabs current={tab} onSelect={selectTab} />
     </div>
   );

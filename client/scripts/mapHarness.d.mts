@@ -1,0 +1,5 @@
+export function buildMapHarness(): Promise<{ folder: string; remove: () => void }>;
+export function serveMapHarness(
+  folder: string,
+  upstream: string,
+): Promise<{ origin: string; close: () => Promise<void> }>;
