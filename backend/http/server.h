@@ -3,7 +3,8 @@
 // The HTTP/1.1 server of the stand-in, on the shared connection layer
 // (common/http/server.h): one network thread reads requests and writes answers; handlers
 // run on the worker pool. It listens on the loopback interface only, with limits on
-// header and body sizes, read and idle time and open connections, and drains on stop.
+// header and body sizes, read, answer and idle time and open connections (in all and per
+// client address), and drains on stop.
 
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>

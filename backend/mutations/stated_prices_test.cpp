@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::int64_t kNow = 1767225600000;  // 2026-01-01T00:00:00Z
-constexpr std::int64_t kDay = 24 * 60 * 60 * 1000;
+constexpr std::int64_t kDay = std::int64_t{24} * 60 * 60 * 1000;
 
 std::string daysAgo(std::int64_t days) { return formatInstant(kNow - days * kDay); }
 

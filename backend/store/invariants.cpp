@@ -1,6 +1,8 @@
 #include "backend/store/invariants.h"
 
+#include <map>
 #include <string_view>
+#include <utility>
 
 namespace zelvora::backend::store {
 
@@ -8,19 +10,6 @@ namespace {
 
 // Each query answers one row per violation: a label, the row's id, the stored figure and
 // the figure the documents give.
-constexpr std::string_view kBalances = R"sql(
-SELECT 'customer balance', id, balance_minor, expected FROM (
-  SELECT c.id, c.balance_minor, c.opening_balance_minor
-    + COALESCE((SELECT SUM(i.net_total_minor - i.paid_minor) FROM invoices i
-                WHERE i.company_id = c.company_id AND i.customer_id = c.id
-                  AND i.status = 'posted'), 0)
-    - COALESCE((SELECT SUM(v.amount_minor) FROM payment_vouchers v
-                WHERE v.company_id = c.company_id AND v.customer_id = c.id
-                  AND v.status = 'posted'), 0) AS expected
-  FROM customers c)
-WHERE balance_minor != expected
-)sql";
-
 constexpr std::string_view kStock = R"sql(
 WITH counted AS (
   SELECT company_id, product_id, MAX(seq) AS seq FROM stock_movements
@@ -84,11 +73,68 @@ SELECT 'treasury USD', id, usd_treasury_cents, want_usd FROM expected
   WHERE usd_treasury_cents != want_usd
 )sql";
 
+// The pedantic build accepts the compiler's 128-bit integer only in this form.
+__extension__ typedef __int128 Wide;  // NOLINT(modernize-use-using)
+
+std::string decimal(Wide value) {
+  if (value == 0) return "0";
+  const bool negative = value < 0;
+  std::string digits;
+  while (value != 0) {
+    const auto digit = static_cast<int>(value % 10);
+    digits.insert(digits.begin(), static_cast<char>('0' + (negative ? -digit : digit)));
+    value /= 10;
+  }
+  if (negative) digits.insert(digits.begin(), '-');
+  return digits;
+}
+
+// A customer's balance is the opening balance plus every posted invoice's net less its
+// payment, less every posted voucher. Summed here exactly: a customer's invoices and vouchers
+// may each add up past the 64-bit range while the balance itself never leaves the safe one.
+Result<Ok> findBalanceViolations(Database& db, std::vector<std::string>& findings) {
+  std::map<std::pair<std::string, std::string>, Wide> moved;  // by company and customer
+  for (const std::string_view sql :
+       {"SELECT company_id, customer_id, net_total_minor - paid_minor FROM invoices"
+        " WHERE status = 'posted'",
+        "SELECT company_id, customer_id, -amount_minor FROM payment_vouchers"
+        " WHERE status = 'posted'"}) {
+    auto statement = db.prepare(sql);
+    if (!statement) return statement.error();
+    auto& s = statement.value();
+    while (true) {
+      auto row = s.step();
+      if (!row) return row.error();
+      if (!row.value()) break;
+      moved[{s.text(0), s.text(1)}] += s.integer(2);
+    }
+  }
+  auto statement =
+      db.prepare("SELECT company_id, id, balance_minor, opening_balance_minor FROM customers");
+  if (!statement) return statement.error();
+  auto& s = statement.value();
+  while (true) {
+    auto row = s.step();
+    if (!row) return row.error();
+    if (!row.value()) break;
+    const auto found = moved.find({s.text(0), s.text(1)});
+    const Wide expected = Wide{s.integer(3)} + (found == moved.end() ? 0 : found->second);
+    if (expected != s.integer(2)) {
+      std::string finding = "customer balance ";
+      finding.append(s.text(1)).append(": stored ").append(std::to_string(s.integer(2)));
+      finding.append(", documents give ").append(decimal(expected));
+      findings.push_back(std::move(finding));
+    }
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 Result<std::vector<std::string>> findInvariantViolations(Database& db) {
   std::vector<std::string> findings;
-  for (const auto query : {kBalances, kStock, kInvoiceMovements, kTreasuries}) {
+  if (auto balances = findBalanceViolations(db, findings); !balances) return balances.error();
+  for (const auto query : {kStock, kInvoiceMovements, kTreasuries}) {
     auto statement = db.prepare(query);
     if (!statement) return statement.error();
     while (true) {

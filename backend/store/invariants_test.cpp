@@ -55,6 +55,23 @@ TEST_F(Invariants, EachFigureMovedBehindTheDocumentsIsFound) {
   }
 }
 
+// Sales and collections of the largest amounts, one after another: each kind adds up past
+// the 64-bit range, the balance they leave does not, and the check counts them exactly.
+TEST_F(Invariants, DocumentsSummingPastTheIntegerRangeAreCountedExactly) {
+  testing::execute(db,
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100)"
+                   " INSERT INTO invoices (id, company_id, invoice_number, driver_id, customer_id,"
+                   " net_total_minor) SELECT 'big-' || i, 'a', 5000 + i, 'a-driver', 'a-shop1',"
+                   " 9007199254740991 FROM n;"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100)"
+                   " INSERT INTO payment_vouchers (id, company_id, customer_id, amount_minor)"
+                   " SELECT 'big-' || i, 'a', 'a-shop1', 9007199254740991 FROM n;");
+  EXPECT_TRUE(findings().empty());
+  testing::execute(db, "UPDATE customers SET balance_minor = 1 WHERE id = 'a-shop1'");
+  EXPECT_EQ(findings(),
+            std::vector<std::string>{"customer balance a-shop1: stored 1, documents give 0"});
+}
+
 TEST_F(Invariants, ACountResetsTheStockItIsMeasuredFrom) {
   testing::execute(db,
                    "UPDATE products SET warehouse_base_pieces = 40 WHERE id = 'a-active';"

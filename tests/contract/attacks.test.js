@@ -89,7 +89,8 @@ describe('beside a normal client', () => {
       await new Promise((sent) => socket.write(signInRequest(user.username, `guess ${i}`), sent));
       socket.destroy();
     }
-    await sleep(200);
+    // The guesses checked at once are done by then, so the sign-in is timed alone.
+    await sleep(500);
     const signedIn = await timedPost(
       backend.url,
       '/functions/v1/auth-login',
