@@ -1,5 +1,5 @@
-// Fails when two paths of the repository differ only by letter case: on Windows and macOS
-// they name one file, so an import may load the other one.
+// Fails when two paths of the repository differ only by letter case, or two modules only by
+// case and extension: on Windows and macOS an import may then load the other one.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 
@@ -10,12 +10,13 @@ export function caseOnlyPairs(files) {
   for (const file of files) {
     const parts = file.split('/');
     for (let end = 1; end <= parts.length; end++) {
-      const path = parts.slice(0, end).join('/');
-      const key = path.toLowerCase();
+      // A module is imported without its extension, so App.tsx and app.ts collide too.
+      const prefix = parts.slice(0, end).join('/');
+      const key = (end === parts.length ? prefix.replace(/\.(tsx?|jsx?|mjs)$/, '') : prefix).toLowerCase();
       const known = seen.get(key);
-      if (known === undefined) seen.set(key, path);
-      else if (known !== path && !pairs.some(([a, b]) => a === known && b === path))
-        pairs.push([known, path]);
+      if (known === undefined) seen.set(key, prefix);
+      else if (known !== prefix && !pairs.some(([a, b]) => a === known && b === prefix))
+        pairs.push([known, prefix]);
     }
   }
   return pairs;

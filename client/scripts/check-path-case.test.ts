@@ -15,7 +15,12 @@ describe('caseOnlyPairs', () => {
       pairs: [['src/Map', 'src/map']],
     },
     { name: 'the same path twice', files: ['a/b.ts', 'a/b.ts'], pairs: [] },
-    { name: 'extensions differ', files: ['src/ui/texts.ts', 'src/ui/texts.tsx'], pairs: [] },
+    {
+      name: 'a component and a module of the same name in another case',
+      files: ['src/ui/NumberTexts.tsx', 'src/ui/numberTexts.ts'],
+      pairs: [['src/ui/NumberTexts.tsx', 'src/ui/numberTexts.ts']],
+    },
+    { name: 'data files with one name', files: ['a/Readme.md', 'a/readme.txt'], pairs: [] },
   ])('$name', ({ files, pairs }) => {
     expect(caseOnlyPairs(files)).toEqual(pairs);
   });

@@ -20,7 +20,7 @@ import {
   settlementWindowStart,
   type JustSubmitted,
 } from '../../../core/rules/dayFigures';
-import { dayMovements } from './dayMovements';
+import { dayMovements } from './dayMovementList';
 import { DayMovements } from './DayMovements';
 import { ExpenseDialog } from './ExpenseDialog';
 import { HandoverForm } from './HandoverForm';

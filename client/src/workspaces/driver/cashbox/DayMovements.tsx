@@ -3,7 +3,7 @@ import { SyncBadge } from '../../../app/sync/SyncBadge';
 import { DateTimeText, MoneyText } from '../../../ui';
 import { toInvoiceView } from '../../../core/rules/invoice';
 import { cashboxText as t } from './cashboxTexts';
-import type { DayMovement } from './dayMovements';
+import type { DayMovement } from './dayMovementList';
 
 function Row({ movement, onOpenInvoice }: { movement: DayMovement; onOpenInvoice?: (id: string) => void }) {
   const { record } = movement;
